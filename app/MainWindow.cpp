@@ -1,0 +1,347 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainWindow.h"
+
+#include "AppContext.h"
+#include "NumericText.h"
+#include "ParlavoResources.h"
+#include "PauseText.h"
+#include "PhraseButton.h"
+#include "PhraseSlots.h"
+#include "PictureButton.h"
+#include "RepeatLoop.h"
+#include "Screen.h"
+#include "SettingsStore.h"
+#include "SharedState.h"
+#include "TiledBackground.h"
+#include "TimeSource.h"
+#include "Timer.h"
+#include "TitleMarquee.h"
+#include "WaveAudio.h"
+#include "WaveDevice.h"
+#include "WindowLook.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+struct ButtonPlace {
+    const char* caption;
+    int left, top, width, height;
+};
+
+constexpr std::array<ButtonPlace, 8> phraseButtonPlaces = {{
+    {"Space one", 240, 840, 2160, 525},
+    {"Space two", 240, 1440, 2175, 510},
+    {"Space three", 240, 2040, 2175, 495},
+    {"Space four", 240, 2640, 2175, 495},
+    {"Space five", 2760, 855, 2175, 495},
+    {"Space six", 2760, 1440, 2175, 495},
+    {"Space seven", 2760, 2040, 2175, 495},
+    {"Space eight", 2760, 2640, 2175, 495},
+}};
+
+const QString section = QStringLiteral("startup");
+const QString programKey = QStringLiteral("program");
+
+} // namespace
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context)
+{
+    loadParlavoResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Parlavo!        Version 3.0"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    T1 = context.time.createTimer(this);
+    T1->setObjectName(QStringLiteral("T1"));
+    Move_Cap = context.time.createTimer(this);
+    Move_Cap->setObjectName(QStringLiteral("Move_Cap"));
+    m_marqueeStep = context.time.createTimer(this);
+    MMC1 = context.audio.createDevice();
+    m_loop = new RepeatLoop(*MMC1, *T1, context.settings, context.state, this);
+    m_marquee = new TitleMarquee(*Move_Cap, *m_marqueeStep, this);
+    connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
+
+    buildControls();
+    buildMenus();
+    load();
+}
+
+MainWindow::~MainWindow() = default;
+
+QRect MainWindow::twips(int left, int top, int width, int height) const
+{
+    const Screen& s = m_context.screen;
+    return {s.twipsToPixels(left, top), s.twipsToPixels(QSize(width, height))};
+}
+
+void MainWindow::buildControls()
+{
+    m_client = new TiledBackground(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(m_context.screen.twipsToPixels(QSize(5130, 5070)));
+    m_client->setTopRule(true); // Line1
+    setCentralWidget(m_client);
+
+    const QFont buttonFont = WindowLook::sansSerif(8.25, true);
+    for (int i = 0; i < 8; ++i) {
+        const ButtonPlace& place = phraseButtonPlaces[static_cast<std::size_t>(i)];
+        auto* button = new PhraseButton(QString::fromLatin1(place.caption), m_client);
+        button->setObjectName(QStringLiteral("C%1").arg(i + 1));
+        button->setFont(buttonFont);
+        button->setGeometry(twips(place.left, place.top, place.width, place.height));
+        button->setAutoDefault(false);
+        const int slot = i + 1;
+        connect(button, &QPushButton::clicked, this, [this, slot] { startPhrase(slot); });
+        m_phraseButtons[static_cast<std::size_t>(i)] = button;
+
+        // The slot mark lies on the lower part of its button.
+        auto* mark = new QLabel(m_client);
+        mark->setObjectName(QStringLiteral("O%1").arg(i + 1));
+        const int markHeight = i == 0 ? 150 : 135;
+        const QRect b = button->geometry();
+        const QSize markSize = m_context.screen.twipsToPixels(QSize(1575, markHeight));
+        mark->setGeometry(b.left() + (b.width() - markSize.width()) / 2,
+                          b.bottom() - markSize.height() - 3, markSize.width(),
+                          markSize.height());
+        mark->setScaledContents(true);
+        mark->hide();
+        m_slotMarks[static_cast<std::size_t>(i)] = mark;
+    }
+
+    const QFont labelFont = WindowLook::sansSerif(9.75, true);
+    const QFont signFont = WindowLook::sansSerif(13.5, true);
+    const auto makeLabel = [this](const char* name, const QString& text, const QFont& font,
+                                  QRect place) {
+        auto* label = new QLabel(text, m_client);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(font);
+        label->setGeometry(place);
+        WindowLook::makeLightYellow(label);
+        return label;
+    };
+    Label4 = makeLabel("Label4", QStringLiteral("Click any phrase to start playing"), labelFont,
+                       twips(1695, 105, 1845, 480));
+    Label4->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label4->setWordWrap(true);
+    Label1 = makeLabel("Label1", QStringLiteral("Length of pause is:               Second(s)"),
+                       labelFont, twips(600, 3240, 4095, 255));
+    L5 = makeLabel("L5", QStringLiteral("1.00"), labelFont, twips(2715, 3240, 630, 255));
+    Label2 = makeLabel("Label2", QStringLiteral("-"), signFont, twips(360, 3360, 255, 375));
+    Label3 = makeLabel("Label3", QStringLiteral("+"), signFont, twips(4680, 3360, 255, 255));
+    for (QLabel* label : {Label1, L5, Label2, Label3})
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Slider1 = new QScrollBar(Qt::Horizontal, m_client);
+    Slider1->setObjectName(QStringLiteral("Slider1"));
+    Slider1->setGeometry(twips(585, 3480, 3975, 255));
+    Slider1->setRange(0, 10000);
+    Slider1->setSingleStep(250);
+    Slider1->setPageStep(1000);
+    Slider1->setValue(1000);
+    connect(Slider1, &QScrollBar::valueChanged, this, [this](int value) {
+        m_loop->setPause(value);
+        showPause();
+    });
+
+    Image1 = new PictureButton(m_client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    m_image1Rest = twips(2040, 4080, 1080, 540);
+    Image1->setGeometry(m_image1Rest);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setEnabled(false);
+    const QSize press = m_context.screen.twipsToPixels(QSize(10, 10));
+    connect(Image1, &PictureButton::mouseDown, this, [this, press] {
+        Image1->move(m_image1Rest.topLeft() + QPoint(press.width(), press.height()));
+        Image1->setPixmap(QPixmap(QStringLiteral(":/images/108")));
+    });
+    connect(Image1, &PictureButton::mouseUp, this, [this] {
+        Image1->move(m_image1Rest.topLeft());
+        Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
+        Image1->setEnabled(false);
+    });
+    connect(Image1, &PictureButton::clicked, m_loop, &RepeatLoop::stopAndRelease);
+
+    Command1 = new QPushButton(QStringLiteral("Cancel"), m_client);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twips(2040, 4080, 1095, 615));
+    Command1->hide();
+
+    connect(m_loop, &RepeatLoop::phraseStarted, this, [this] {
+        Image1->setEnabled(true);
+        unsetCursor();
+        showPause();
+    });
+}
+
+void MainWindow::buildMenus()
+{
+    const auto addItem = [this](QMenu* menu, const char* name, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    const auto addBar = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+
+    mnuRecord = menuBar()->addMenu(QStringLiteral(" Phrase &Options   "));
+    mnuRecord->setObjectName(QStringLiteral("mnuRecord"));
+    mnu_phrase = addItem(mnuRecord, "mnu_phrase", QStringLiteral("&Record a new phrase"));
+    mnu_import = addItem(mnuRecord, "mnu_import", QStringLiteral("&Import a phrase"));
+    addBar(mnuRecord, "mnu_bar1");
+    mnu_exit = addItem(mnuRecord, "mnu_exit", QStringLiteral("&Exit"));
+
+    mnu_PO = menuBar()->addMenu(QStringLiteral("&Program   "));
+    mnu_PO->setObjectName(QStringLiteral("mnu_PO"));
+    mnu_program = addItem(mnu_PO, "mnu_program", QStringLiteral("&Program play times"));
+    mnu_PPD = addItem(mnu_PO, "mnu_PPD", QStringLiteral("&Make Program Play the Start up Screen"));
+    mnu_PPD->setCheckable(true);
+
+    mnu_help = menuBar()->addMenu(QStringLiteral("  &Help  "));
+    mnu_help->setObjectName(QStringLiteral("mnu_help"));
+    mnu_instructions = addItem(mnu_help, "mnu_instructions", QStringLiteral("&Contents"));
+    mnufind = addItem(mnu_help, "mnufind", QStringLiteral("&Find Help on..."));
+    mnuHonH = addItem(mnu_help, "mnuHonH", QStringLiteral("&Help on Using Help"));
+    addBar(mnu_help, "mnubar2");
+    mnuTT = addItem(mnu_help, "mnuTT", QStringLiteral("&Training Tips"));
+    mnu_product = addItem(mnu_help, "mnu_product", QStringLiteral("&Product Support"));
+    addBar(mnu_help, "mnu_bar2");
+    mnu_about = addItem(mnu_help, "mnu_about", QStringLiteral("&About"));
+
+    // The windows these commands open arrive with their own modules; until
+    // then each does the part that belongs to this window: the busy frame and
+    // taking the player off the repeat.
+    connect(mnu_phrase, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
+    connect(mnu_import, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
+    connect(mnu_program, &QAction::triggered, this, [this] { runMenuCommand([this] { releasePlay(); }); });
+    for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
+        connect(help, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
+    connect(mnu_exit, &QAction::triggered, this, &QWidget::close);
+    connect(mnu_PPD, &QAction::triggered, this, &MainWindow::toggleStartupScreen);
+}
+
+void MainWindow::load()
+{
+    const Screen& screen = m_context.screen;
+    adjustSize();
+    setFixedSize(sizeHint());
+    m_client->tile(QPixmap(QStringLiteral(":/images/background.png")),
+                   screen.twipsToPixels(QSize(765, 750)), QColor(0, 0, 64));
+    place();
+
+    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
+    for (QLabel* mark : m_slotMarks)
+        mark->setPixmap(QPixmap(QStringLiteral(":/images/106")));
+
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
+        PhraseButton* button = m_phraseButtons[static_cast<std::size_t>(slot - 1)];
+        button->setText(PhraseSlots::name(m_context.settings, slot));
+        PhraseSlots::fillMissingFile(m_context.settings, slot, m_context.programDir,
+                                     button->text());
+    }
+
+    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(section, programKey, 0), 1));
+    m_marquee->start();
+}
+
+void MainWindow::place()
+{
+    const QSize s = m_context.screen.sizePixels();
+    if (m_context.state.screenMode == 1)
+        move(s.width() / 4, s.height() / 6);
+    else
+        move(s.width() / 5, s.height() / 7);
+}
+
+void MainWindow::startPhrase(int slot)
+{
+    setCursor(Qt::BusyCursor);
+    T1->setEnabled(false);
+    m_context.state.curSlot = slot;
+    Slider1->setMinimum(0);
+    Slider1->setValue(1000);
+    m_loop->setPause(1000);
+    playit();
+}
+
+void MainWindow::playit()
+{
+    m_loop->playit();
+}
+
+void MainWindow::showPause()
+{
+    L5->setText(pauseText(Slider1->value()));
+}
+
+void MainWindow::MenuStatus()
+{
+    const bool enabled = m_context.state.menuBusy != 1;
+    for (QAction* action : {mnu_phrase, mnu_import, mnu_exit, mnu_program, mnu_instructions,
+                            mnufind, mnuHonH, mnu_about})
+        action->setEnabled(enabled);
+}
+
+void MainWindow::Ebutf()
+{
+    for (PhraseButton* button : m_phraseButtons)
+        button->setEnabled(false);
+}
+
+void MainWindow::ebut()
+{
+    for (PhraseButton* button : m_phraseButtons)
+        button->setEnabled(true);
+}
+
+void MainWindow::Ovisiblef()
+{
+    for (QLabel* mark : m_slotMarks)
+        mark->hide();
+}
+
+void MainWindow::runMenuCommand(const std::function<void()>& steps)
+{
+    m_context.state.menuBusy = 1;
+    MenuStatus();
+    steps();
+    m_context.state.menuBusy = 0;
+    MenuStatus();
+}
+
+void MainWindow::suspendPlay()
+{
+    m_loop->suspend();
+}
+
+void MainWindow::releasePlay()
+{
+    T1->setEnabled(false);
+    MMC1->command(QStringLiteral("stop"));
+    MMC1->command(QStringLiteral("close"));
+}
+
+void MainWindow::toggleStartupScreen()
+{
+    // The action has already flipped its mark; what was set before decides.
+    const bool wasSet = !mnu_PPD->isChecked();
+    m_context.settings.write(section, programKey,
+                             wasSet ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    MMC1->command(QStringLiteral("Close"));
+    event->accept();
+    QCoreApplication::exit(0);
+}

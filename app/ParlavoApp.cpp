@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ParlavoApp.h"
+
+#include "AppContext.h"
+#include "MainWindow.h"
+#include "ParlavoResources.h"
+#include "ProgramDirectory.h"
+#include "PulseWaveAudio.h"
+#include "QtDialogs.h"
+#include "QtProcessLauncher.h"
+#include "QtScreen.h"
+#include "QtTimeSource.h"
+#include "SettingsStore.h"
+#include "SharedState.h"
+#include "SingleInstance.h"
+#include "SplashWindow.h"
+#include "StartupRoutine.h"
+#include "TerminationSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+int runParlavo(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    loadParlavoResources();
+    QApplication::setApplicationName(QStringLiteral("avilo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Parlavo!"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString settingsPath = SettingsStore::defaultPath();
+    const QString configDir = QFileInfo(settingsPath).absolutePath();
+    QDir().mkpath(configDir);
+    SingleInstance instance(configDir + QStringLiteral("/parlavo.lock"));
+    if (!instance.acquire())
+        return 0;
+
+    SettingsStore settings(settingsPath);
+    QtTimeSource time;
+    PulseWaveAudio audio;
+    QtDialogs dialogs;
+    QtProcessLauncher launcher;
+    QtScreen screen;
+    SharedState state;
+    AppContext context{settings, time, audio, dialogs, launcher, screen, state,
+                       programDirectory()};
+
+    state.helpFile = context.programDir + QStringLiteral("/Parlv.hlp");
+    state.screenMode = classifyScreen(screen);
+    StartupRoutine::seedFirstRun(settings);
+    StartupRoutine::installShippedPhrases(context.programDir);
+    StartupRoutine::renameShippedPhrases(context.programDir);
+
+    QPointer<MainWindow> mainWindow;
+    auto* splash = new SplashWindow(context, [&](bool /*programmingFirst*/) {
+        // The programming window arrives with its own module; until then the
+        // main window follows the splash in either case.
+        mainWindow = new MainWindow(context);
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        mainWindow->show();
+    });
+    splash->show();
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+        if (mainWindow)
+            mainWindow->close();
+        else
+            QCoreApplication::exit(0);
+    });
+
+    const int code = QApplication::exec();
+    delete mainWindow;
+    return code;
+}

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SplashWindow.h"
+
+#include "AppContext.h"
+#include "NumericText.h"
+#include "ParlavoResources.h"
+#include "Screen.h"
+#include "SettingsStore.h"
+#include "SharedState.h"
+#include "TitleMarquee.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNext)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                  Qt::WindowStaysOnTopHint),
+      m_context(context), m_showNext(std::move(showNext))
+{
+    loadParlavoResources();
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString(18, QLatin1Char(' ')));
+    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    const Screen& screen = context.screen;
+    setFixedSize(screen.twipsToPixels(QSize(5415, 2010)));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    const QSize s = screen.sizePixels();
+    if (context.state.screenMode == 1)
+        move(qRound(s.width() / 4.12), s.height() / 4);
+    else
+        move(s.width() / 5, s.height() / 3);
+}
+
+void SplashWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/images/splash.png")));
+}
+
+void SplashWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Hand over once the splash is on the screen; activation never comes on
+    // a display without a window manager, so it is not waited for.
+    if (!m_handedOver)
+        QMetaObject::invokeMethod(this, &SplashWindow::handOver, Qt::QueuedConnection);
+}
+
+void SplashWindow::handOver()
+{
+    if (m_handedOver)
+        return;
+    m_handedOver = true;
+    setWindowTitle(TitleMarquee::makersNotice());
+    // The splash was made topmost when it was created: changing the flag on
+    // a shown window would re-create it and could move it.
+    const bool programmingFirst = equalsNumber(
+        m_context.settings.read(QStringLiteral("startup"), QStringLiteral("program"), 0), 1);
+    QCoreApplication::processEvents();
+    m_showNext(programmingFirst);
+    close();
+}

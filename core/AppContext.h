@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+class ProcessLauncher;
+class Screen;
+class SettingsStore;
+class TimeSource;
+class WaveAudio;
+struct SharedState;
+
+// Everything a window needs from outside, handed in at construction.
+struct AppContext {
+    SettingsStore& settings;
+    TimeSource& time;
+    WaveAudio& audio;
+    Dialogs& dialogs;
+    ProcessLauncher& launcher;
+    const Screen& screen;
+    SharedState& state;
+    QString programDir;
+};

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// The per-user data folder that holds the shipped phrases, recordings and
+// backups: $XDG_DATA_HOME/avilo (default ~/.local/share/avilo). Created when
+// missing; the result never ends with a separator.
+QString programDirectory();

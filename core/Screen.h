@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+// The screen the windows place themselves on. Places and sizes in the program
+// are twips (1/1440 inch); they become pixels through the logical DPI.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    virtual QSize sizePixels() const = 0;
+    virtual double logicalDpiX() const = 0;
+    virtual double logicalDpiY() const = 0;
+
+    int twipsToPixelsX(int twips) const { return qRound(twips * logicalDpiX() / 1440.0); }
+    int twipsToPixelsY(int twips) const { return qRound(twips * logicalDpiY() / 1440.0); }
+    QPoint twipsToPixels(int x, int y) const { return {twipsToPixelsX(x), twipsToPixelsY(y)}; }
+    QSize twipsToPixels(QSize twips) const
+    {
+        return {twipsToPixelsX(twips.width()), twipsToPixelsY(twips.height())};
+    }
+    double heightTwips() const { return sizePixels().height() * 1440.0 / logicalDpiY(); }
+};
+
+// 1 on a screen taller than 7200 twips, else 2.
+inline int classifyScreen(const Screen& screen)
+{
+    return screen.heightTwips() > 7200.0 ? 1 : 2;
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class HeldPaths;
+class WaveDevice;
+
+// Plays a wave file in the background, once or looping; a new call replaces
+// the sound that is playing.
+class SoundFacility {
+public:
+    virtual ~SoundFacility() = default;
+    virtual bool play(const QString& path, bool loop) = 0;
+    virtual void stop() = 0;
+};
+
+// Where windows get their players from.
+class WaveAudio {
+public:
+    virtual ~WaveAudio() = default;
+    virtual std::unique_ptr<WaveDevice> createDevice() = 0;
+    virtual SoundFacility& sound() = 0;
+    virtual HeldPaths& heldPaths() = 0;
+};

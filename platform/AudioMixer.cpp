@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioMixer.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+constexpr int Channels = 2;
+constexpr int BytesPerFrame = Channels * 2;
+// Small enough that a click is heard at once, large enough that a busy
+// moment on the machine does not run the stream dry.
+constexpr int BufferMs = 20;
+constexpr int PumpMs = 2;
+} // namespace
+
+AudioMixer::AudioMixer()
+{
+    m_thread.setObjectName(QStringLiteral("audio-mixer"));
+    m_thread.start(QThread::TimeCriticalPriority);
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    // Build the stream on the mixer thread and wait, so that the first sound
+    // of the program does not pay for the connection to the server.
+    QMetaObject::invokeMethod(m_worker, [this] { openStream(); }, Qt::BlockingQueuedConnection);
+}
+
+AudioMixer::~AudioMixer()
+{
+    if (m_thread.isRunning()) {
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this] {
+                delete m_pumpTimer;
+                m_pumpTimer = nullptr;
+                if (m_sink) {
+                    m_sink->stop();
+                    delete m_sink;
+                    m_sink = nullptr;
+                }
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+}
+
+void AudioMixer::openStream()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return; // no sound server: every voice stays silent
+    QAudioFormat format;
+    format.setSampleRate(Rate);
+    format.setChannelCount(Channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    m_sink = new QAudioSink(device, format);
+    m_sink->setBufferSize(Rate * BytesPerFrame * BufferMs / 1000);
+    m_stream = m_sink->start();
+    if (!m_stream || m_sink->error() != QAudio::NoError) {
+        delete m_sink;
+        m_sink = nullptr;
+        m_stream = nullptr;
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_hasOutput = true;
+    }
+    m_pumpTimer = new QTimer;
+    m_pumpTimer->setTimerType(Qt::PreciseTimer);
+    m_pumpTimer->setInterval(PumpMs);
+    QObject::connect(m_pumpTimer, &QTimer::timeout, m_pumpTimer, [this] { pump(); });
+    m_pumpTimer->start();
+    pump();
+}
+
+void AudioMixer::pump()
+{
+    if (!m_sink || !m_stream)
+        return;
+    const qint64 frames = m_sink->bytesFree() / BytesPerFrame;
+    if (frames <= 0)
+        return;
+    m_mix.assign(static_cast<std::size_t>(frames * Channels), 0.0f);
+    {
+        std::lock_guard lock(m_mutex);
+        render(m_mix.data(), frames);
+        m_written += frames;
+    }
+    m_out.resize(m_mix.size());
+    std::transform(m_mix.begin(), m_mix.end(), m_out.begin(), [](float v) {
+        return static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
+    });
+    m_stream->write(reinterpret_cast<const char*>(m_out.data()),
+                    static_cast<qint64>(m_out.size() * sizeof(int16_t)));
+}
+
+qint64 AudioMixer::positionOf(const Segment& segment, qint64 frame)
+{
+    return segment.fromPos + (frame - segment.at);
+}
+
+// Called with the mutex held; mixes frames [m_written, m_written + frames).
+void AudioMixer::render(float* out, qint64 frames)
+{
+    const qint64 first = m_written;
+    const qint64 end = first + frames;
+    for (auto& [id, voice] : m_voices) {
+        qint64 frame = first;
+        while (frame < end && voice.current) {
+            // The queued start takes over when its frame comes.
+            if (voice.queued && voice.queued->at <= frame) {
+                voice.current = std::move(voice.queued);
+                voice.queued.reset();
+            }
+            const Segment& seg = *voice.current;
+            const qint64 stopAt = voice.queued ? std::min(end, voice.queued->at) : end;
+            const qint64 length = seg.clip ? seg.clip->frames() : 0;
+            if (frame < seg.at) {
+                frame = std::min(stopAt, seg.at);
+                continue;
+            }
+            if (length == 0) {
+                frame = stopAt;
+                if (!voice.queued)
+                    voice.current.reset();
+                continue;
+            }
+            while (frame < stopAt) {
+                qint64 pos = positionOf(seg, frame);
+                if (seg.loop)
+                    pos %= length;
+                if (pos >= length)
+                    break;
+                const float* in = &seg.clip->samples[static_cast<std::size_t>(pos * Channels)];
+                float* o = &out[(frame - first) * Channels];
+                o[0] += in[0];
+                o[1] += in[1];
+                ++frame;
+            }
+            if (frame < stopAt) {
+                // The sound has ended; wait for the queued start, if any.
+                if (voice.queued)
+                    frame = stopAt;
+                else
+                    voice.current.reset();
+            }
+        }
+        if (!voice.current && voice.queued && voice.queued->at < end) {
+            voice.current = std::move(voice.queued);
+            voice.queued.reset();
+        }
+    }
+}
+
+int AudioMixer::addVoice()
+{
+    std::lock_guard lock(m_mutex);
+    const int id = m_nextVoice++;
+    m_voices.emplace(id, Voice{});
+    return id;
+}
+
+void AudioMixer::removeVoice(int voice)
+{
+    std::lock_guard lock(m_mutex);
+    m_voices.erase(voice);
+}
+
+qint64 AudioMixer::nextFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_written;
+}
+
+void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at,
+                       bool loop)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_voices.find(voice);
+    if (it == m_voices.end())
+        return;
+    Segment segment{std::move(clip), std::max(at, m_written), fromPos, loop};
+    Voice& v = it->second;
+    if (v.current && segment.at > m_written) {
+        v.queued = std::move(segment);
+    } else {
+        v.current = std::move(segment);
+        v.queued.reset();
+    }
+}
+
+qint64 AudioMixer::stop(int voice)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_voices.find(voice);
+    if (it == m_voices.end() || !it->second.current)
+        return 0;
+    const Segment& seg = *it->second.current;
+    const qint64 length = seg.clip ? seg.clip->frames() : 0;
+    qint64 pos = std::max(seg.fromPos, positionOf(seg, m_written));
+    pos = seg.loop && length > 0 ? pos % length : std::min(pos, length);
+    it->second.current.reset();
+    it->second.queued.reset();
+    return pos;
+}
+
+bool AudioMixer::isSounding(int voice) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_voices.find(voice);
+    return it != m_voices.end() && (it->second.current || it->second.queued);
+}
+
+bool AudioMixer::hasOutput() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hasOutput;
+}

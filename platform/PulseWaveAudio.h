@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "HeldPaths.h"
+#include "WaveAudio.h"
+
+#include <memory>
+
+class AudioMixer;
+
+// Players and the one-call sound facility on the program's sound server
+// connection. With no server every player stays silent.
+class PulseWaveAudio : public WaveAudio {
+public:
+    PulseWaveAudio();
+    ~PulseWaveAudio() override;
+
+    std::unique_ptr<WaveDevice> createDevice() override;
+    SoundFacility& sound() override;
+    HeldPaths& heldPaths() override { return m_held; }
+
+private:
+    class Facility;
+    HeldPaths m_held;
+    std::unique_ptr<AudioMixer> m_mixer;
+    std::unique_ptr<Facility> m_sound;
+};

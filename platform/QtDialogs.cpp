@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+struct ButtonSpec {
+    QString text;
+    Answer answer;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<ButtonSpec> buttonsFor(int set)
+{
+    using R = QMessageBox::ButtonRole;
+    const auto tr = [](const char* s) { return QApplication::translate("QtDialogs", s); };
+    switch (set) {
+    case 1:
+        return {{tr("OK"), Answer::Ok, R::AcceptRole}, {tr("Cancel"), Answer::Cancel, R::RejectRole}};
+    case 2:
+        return {{tr("&Abort"), Answer::Abort, R::RejectRole},
+                {tr("&Retry"), Answer::Retry, R::AcceptRole},
+                {tr("&Ignore"), Answer::Ignore, R::AcceptRole}};
+    case 3:
+        return {{tr("&Yes"), Answer::Yes, R::YesRole},
+                {tr("&No"), Answer::No, R::NoRole},
+                {tr("Cancel"), Answer::Cancel, R::RejectRole}};
+    case 4:
+        return {{tr("&Yes"), Answer::Yes, R::YesRole}, {tr("&No"), Answer::No, R::NoRole}};
+    case 5:
+        return {{tr("&Retry"), Answer::Retry, R::AcceptRole},
+                {tr("Cancel"), Answer::Cancel, R::RejectRole}};
+    case 6:
+        return {{tr("Cancel"), Answer::Cancel, R::RejectRole},
+                {tr("&Try Again"), Answer::TryAgain, R::AcceptRole},
+                {tr("&Continue"), Answer::Continue, R::AcceptRole}};
+    default:
+        return {{tr("OK"), Answer::Ok, R::AcceptRole}};
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (style & 0xF0) {
+    case 16:
+        return QMessageBox::Critical;
+    case 32:
+        return QMessageBox::Question;
+    case 48:
+        return QMessageBox::Warning;
+    case 64:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+Answer QtDialogs::message(const QString& title, const QString& text, int style)
+{
+    QMessageBox box(iconFor(style), title, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const auto specs = buttonsFor(style & 0x0F);
+    std::vector<QAbstractButton*> buttons;
+    for (const auto& spec : specs)
+        buttons.push_back(box.addButton(spec.text, spec.role));
+    const auto defaultIndex = static_cast<std::size_t>((style >> 8) & 0x0F);
+    if (defaultIndex < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex]));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return specs[i].answer;
+    }
+    // Closed with Escape or the close box: the cancelling answer of the set.
+    for (const auto& spec : specs) {
+        if (spec.role == QMessageBox::RejectRole || spec.role == QMessageBox::NoRole)
+            return spec.answer;
+    }
+    return specs.front().answer;
+}
+
+QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& initialDir)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, filter);
+}

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Dialogs.h"
+
+// Modal message boxes and the file-open dialog, over the active window.
+class QtDialogs : public Dialogs {
+public:
+    Answer message(const QString& title, const QString& text, int style) override;
+    QString openFile(const QString& title, const QString& filter,
+                     const QString& initialDir) override;
+};

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "QtScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QScreen* primary()
+{
+    return QGuiApplication::primaryScreen();
+}
+} // namespace
+
+QSize QtScreen::sizePixels() const
+{
+    return primary() ? primary()->size() : QSize(1024, 768);
+}
+
+double QtScreen::logicalDpiX() const
+{
+    return primary() ? primary()->logicalDotsPerInchX() : 96.0;
+}
+
+double QtScreen::logicalDpiY() const
+{
+    return primary() ? primary()->logicalDotsPerInchY() : 96.0;
+}

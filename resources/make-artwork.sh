@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Draws the program's pictures with ImageMagick (and its DejaVu fonts). The
+# PNG files it writes are committed; the build only embeds them.
+set -euo pipefail
+out=$(cd "$(dirname "$0")" && pwd)/images
+font=DejaVu-Sans-Bold
+
+# 144 x 144 background: dark blue with soft feather-like streaks.
+convert -size 144x144 -seed 7 plasma:'#000040'-'#0a1a70' -blur 0x2 \
+    \( -size 144x144 xc:none -stroke '#2a3f9a80' -strokewidth 2 -fill none \
+       -draw "bezier 10,130 40,90 60,60 130,14" -draw "bezier 0,70 30,50 50,40 80,0" \
+       -draw "bezier 60,144 90,110 110,90 144,70" -blur 0x1 \) -composite \
+    -modulate 80 "$out/background.png"
+
+# Stop button, normal (107) and pressed (108): 72 x 36.
+stop_button() { # file top bottom text-offset
+    convert -size 72x36 xc:none \
+        -fill "$2" -stroke '#3a0000' -strokewidth 2 -draw "roundrectangle 1,1 70,34 9,9" \
+        \( -size 66x14 gradient:'#ffffff70'-'#ffffff00' \) -geometry +3+3 -composite \
+        -fill '#fffbe8' -stroke none -font $font -pointsize 15 -gravity center \
+        -annotate "+$4+$4" 'STOP' "$1"
+}
+stop_button "$out/stop-up.png" '#c81e1e' 0 0
+stop_button "$out/stop-down.png" '#8a1010' 0 1
+
+# Slot mark (106): a red bar with a bright edge.
+convert -size 105x10 gradient:'#ff4a3a'-'#a00000' -bordercolor '#500000' -border 0 \
+    "$out/slot-mark.png"
+
+# Program icon (110): a green parrot's head with a speech bubble.
+convert -size 64x64 xc:none \
+    -fill '#2f9e44' -stroke '#14521f' -strokewidth 2 -draw "ellipse 28,38 20,22 0,360" \
+    -fill '#ffd43b' -stroke '#8a6d00' -draw "polygon 44,30 60,38 44,44" \
+    -fill white -stroke '#14521f' -strokewidth 1 -draw "circle 33,30 38,30" \
+    -fill black -stroke none -draw "circle 34,30 35.5,30" \
+    -fill '#e03131' -stroke none -draw "ellipse 20,52 9,7 0,360" \
+    -fill '#fffbe8' -stroke '#1c3d8f' -strokewidth 2 -draw "roundrectangle 36,2 62,20 5,5" \
+    -fill '#1c3d8f' -stroke none -draw "circle 43,11 44.5,11" -draw "circle 49,11 50.5,11" \
+    -draw "circle 55,11 56.5,11" "$out/icon.png"
+
+# Splash artwork: the product name on black, with the parrot.
+convert -size 361x134 xc:black \
+    \( -size 361x134 radial-gradient:'#16306e'-black \) -composite \
+    \( "$out/icon.png" -resize 104x104 \) -geometry +14+15 -composite \
+    -font $font -pointsize 44 -fill '#ffe066' -stroke '#7a5c00' -strokewidth 1 \
+    -annotate +124+70 'Parlavo!' \
+    -font DejaVu-Sans -pointsize 14 -fill '#dfe7ff' -stroke none \
+    -annotate +128+96 'Teach your bird to talk' \
+    -pointsize 11 -fill '#8fa3d9' -annotate +128+118 'Version 3.0' \
+    "$out/splash.png"
