@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 namespace {
 constexpr int Channels = 2;
@@ -16,6 +18,15 @@ constexpr int BytesPerFrame = Channels * 2;
 // moment on the machine does not run the stream dry.
 constexpr int BufferMs = 20;
 constexpr int PumpMs = 2;
+// How fast the envelope may sink: covers any drift between the sound card's
+// clock and ours (2 frames a second per 100 ppm, with room to spare).
+constexpr double EnvelopeDecayPerSecond = AudioMixer::Rate * 5e-4;
+
+double clockSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 AudioMixer::AudioMixer()
@@ -92,6 +103,12 @@ void AudioMixer::pump()
         std::lock_guard lock(m_mutex);
         render(m_mix.data(), frames);
         m_written += frames;
+        const double now = clockSeconds();
+        const double offset = static_cast<double>(m_written) - now * Rate;
+        m_envelope = m_lastPump < 0 ? offset
+                                    : std::max(offset, m_envelope - (now - m_lastPump) *
+                                                                        EnvelopeDecayPerSecond);
+        m_lastPump = now;
     }
     m_out.resize(m_mix.size());
     std::transform(m_mix.begin(), m_mix.end(), m_out.begin(), [](float v) {
@@ -177,6 +194,15 @@ qint64 AudioMixer::nextFrame() const
 {
     std::lock_guard lock(m_mutex);
     return m_written;
+}
+
+qint64 AudioMixer::placementFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_lastPump < 0)
+        return m_written;
+    const auto smooth = static_cast<qint64>(std::ceil(clockSeconds() * Rate + m_envelope));
+    return std::max(m_written, smooth);
 }
 
 void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at,

@@ -31,6 +31,11 @@ public:
 
     // The first frame not yet handed to the sound server.
     qint64 nextFrame() const;
+    // Where a sound started now should begin: just past the highest point the
+    // write position reaches. The server takes data in uneven chunks, so the
+    // write position jumps; this frame moves smoothly with the clock, and a
+    // start placed from it leaves the same room for every later start.
+    qint64 placementFrame() const;
 
     // Plays `clip` from frame `fromPos` of it, starting at mixer frame `at`.
     // A sound still playing goes on until then, so back-to-back repeats join
@@ -64,6 +69,9 @@ private:
     std::map<int, Voice> m_voices;
     int m_nextVoice = 1;
     qint64 m_written = 0;
+    // The upper envelope of (written frames - clock frames) over recent pumps.
+    double m_envelope = 0;
+    double m_lastPump = -1;
     bool m_hasOutput = false;
 
     QThread m_thread;

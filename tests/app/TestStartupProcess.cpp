@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program as a user starts it: a real process on fresh per-user folders.
+#include "WaveFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+class TestStartupProcess : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstStartSeedsSettingsAndInstallsAudiblePhrases();
+    void secondCopyEndsAtOnceAndTouchesNothing();
+    void lockOfACrashedRunDoesNotBlock();
+    void renamedPhrasesAndUserNamesSurviveTheNextStart();
+
+private:
+    QProcess* start();
+    bool waitForMainWindow(QProcess* process);
+    bool terminate(QProcess* process);
+    QString ini() const { return m_dir->path() + QStringLiteral("/config/avilo/avilo.ini"); }
+    QString data() const { return m_dir->path() + QStringLiteral("/data/avilo"); }
+    QString iniValue(const QString& key) const
+    {
+        return QSettings(ini(), QSettings::IniFormat).value(key).toString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess*> m_processes;
+};
+
+void TestStartupProcess::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void TestStartupProcess::cleanup()
+{
+    for (QProcess* p : std::as_const(m_processes)) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(3000);
+        }
+        delete p;
+    }
+    m_processes.clear();
+}
+
+QProcess* TestStartupProcess::start()
+{
+    auto* process = new QProcess;
+    m_processes.append(process);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(qEnvironmentVariable("PARLAVO_BINARY"), {});
+    process->waitForStarted(5000);
+    return process;
+}
+
+// The main window's load writes the eight file paths; the last is slot 8's.
+bool TestStartupProcess::waitForMainWindow(QProcess* process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15000 && process->state() == QProcess::Running) {
+        if (!iniValue(QStringLiteral("files/word8")).isEmpty())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool TestStartupProcess::terminate(QProcess* process)
+{
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    return process->waitForFinished(10000) && process->exitStatus() == QProcess::NormalExit &&
+           process->exitCode() == 0;
+}
+
+void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
+{
+    QProcess* parlavo = start();
+    QVERIFY(waitForMainWindow(parlavo));
+
+    QCOMPARE(iniValue(QStringLiteral("startup/run")), QStringLiteral("5"));
+    const QStringList names = {"Hello",       "Here Kitty Kitty", "Hey Cutie",
+                               "Pretty Bird", "Wolf Whistle",     "Charge Whistle",
+                               "Rooster",     "Go ahead Punk, Make my Day"};
+    for (int slot = 1; slot <= 8; ++slot) {
+        QCOMPARE(iniValue(QStringLiteral("words/word%1").arg(slot)), names[slot - 1]);
+        QCOMPARE(iniValue(QStringLiteral("files/word%1").arg(slot)),
+                 data() + '/' + names[slot - 1] + QStringLiteral(".wav"));
+    }
+
+    QStringList expected;
+    for (const QString& name : names)
+        expected << name + QStringLiteral(".wav");
+    expected.sort();
+    QCOMPARE(QDir(data()).entryList(QDir::Files, QDir::Name), expected);
+    for (const QString& file : expected) {
+        int rate = 0;
+        const std::vector<float> samples = WaveFixtures::readMono(data() + '/' + file, &rate);
+        QVERIFY2(rate > 0, qPrintable(file));
+        const double seconds = static_cast<double>(samples.size()) / rate;
+        QVERIFY2(seconds >= 0.3 && seconds <= 5.0, qPrintable(file));
+        float peak = 0;
+        double energy = 0;
+        for (float v : samples) {
+            peak = std::max(peak, std::fabs(v));
+            energy += v * v;
+        }
+        QVERIFY2(peak > 0.5f, qPrintable(file));
+        QVERIFY2(std::sqrt(energy / samples.size()) > 0.05, qPrintable(file));
+    }
+    QVERIFY(terminate(parlavo));
+}
+
+void TestStartupProcess::secondCopyEndsAtOnceAndTouchesNothing()
+{
+    QProcess* first = start();
+    QVERIFY(waitForMainWindow(first));
+    QFile settings(ini());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QByteArray before = settings.readAll();
+    settings.close();
+    const QDateTime modified = QFileInfo(ini()).lastModified();
+    const QStringList files = QDir(data()).entryList(QDir::Files);
+
+    QElapsedTimer took;
+    took.start();
+    QProcess* second = start();
+    QVERIFY(second->waitForFinished(5000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY2(took.elapsed() < 3000, QByteArray::number(took.elapsed()));
+
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), before);
+    QCOMPARE(QFileInfo(ini()).lastModified(), modified);
+    QCOMPARE(QDir(data()).entryList(QDir::Files), files);
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(terminate(first));
+}
+
+void TestStartupProcess::lockOfACrashedRunDoesNotBlock()
+{
+    QProcess* crashed = start();
+    QVERIFY(waitForMainWindow(crashed));
+    crashed->kill();
+    QVERIFY(crashed->waitForFinished(5000));
+
+    QProcess* next = start();
+    QVERIFY(!next->waitForFinished(1500)); // it runs on
+    QVERIFY(terminate(next));
+}
+
+void TestStartupProcess::renamedPhrasesAndUserNamesSurviveTheNextStart()
+{
+    QProcess* first = start();
+    QVERIFY(waitForMainWindow(first));
+    QVERIFY(terminate(first));
+    {
+        QSettings s(ini(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("words/word1"), QStringLiteral("Good morning"));
+        s.setValue(QStringLiteral("files/word3"), QStringLiteral("/elsewhere/cutie.wav"));
+    }
+    QVERIFY(QFile::remove(data() + QStringLiteral("/Rooster.wav")));
+    QVERIFY(WaveFixtures::writeTone(data() + QStringLiteral("/12347.wav"), 500, 300));
+    QVERIFY(WaveFixtures::writeTone(data() + QStringLiteral("/12342.wav"), 500, 300));
+
+    QProcess* second = start();
+    QTest::qWait(2000);
+    QVERIFY(terminate(second));
+    QCOMPARE(iniValue(QStringLiteral("words/word1")), QStringLiteral("Good morning"));
+    QCOMPARE(iniValue(QStringLiteral("files/word3")), QStringLiteral("/elsewhere/cutie.wav"));
+    // A shipped file with no long name yet gets it; one whose long name is
+    // taken stays as it is, beside the user's file.
+    QVERIFY(QFile::exists(data() + QStringLiteral("/Rooster.wav")));
+    QVERIFY(!QFile::exists(data() + QStringLiteral("/12347.wav")));
+    QVERIFY(QFile::exists(data() + QStringLiteral("/12342.wav")));
+    QVERIFY(QFile::exists(data() + QStringLiteral("/Here Kitty Kitty.wav")));
+}
+
+QTEST_GUILESS_MAIN(TestStartupProcess)
+#include "TestStartupProcess.moc"

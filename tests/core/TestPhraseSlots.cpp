@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PhraseSlots.h"
+#include "SettingsStore.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPhraseSlots : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void slotKeys();
+    void defaultFilePathJoinsWithOneSeparator_data();
+    void defaultFilePathJoinsWithOneSeparator();
+    void defaultNames();
+    void nameAndFileAreWrittenAndReadBack();
+    void lookupGivesTheLowestExactMatch_data();
+    void lookupGivesTheLowestExactMatch();
+    void fillMissingFileOnlyFillsEmptyFiles();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+};
+
+void TestPhraseSlots::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsStore>(m_dir->path() + QStringLiteral("/avilo.ini"));
+}
+
+void TestPhraseSlots::slotKeys()
+{
+    QCOMPARE(PhraseSlots::slotKey(1), QStringLiteral("word1"));
+    QCOMPARE(PhraseSlots::slotKey(8), QStringLiteral("word8"));
+}
+
+void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "/home/u/.local/share/avilo" << "Hello"
+                           << "/home/u/.local/share/avilo/Hello.wav";
+    QTest::newRow("dir ending in separator") << "/data/avilo/" << "Rooster"
+                                             << "/data/avilo/Rooster.wav";
+    QTest::newRow("root") << "/" << "Hey Cutie" << "/Hey Cutie.wav";
+    QTest::newRow("comma and blanks") << "/d" << "Go ahead Punk, Make my Day"
+                                      << "/d/Go ahead Punk, Make my Day.wav";
+    QTest::newRow("empty name") << "/d" << "" << "/d/.wav";
+}
+
+void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(PhraseSlots::defaultFilePath(dir, name), path);
+}
+
+void TestPhraseSlots::defaultNames()
+{
+    const QStringList expected = {"Hello",       "Here Kitty Kitty", "Hey Cutie",
+                                  "Pretty Bird", "Wolf Whistle",     "Charge Whistle",
+                                  "Rooster",     "Go ahead Punk, Make my Day"};
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
+        QCOMPARE(PhraseSlots::defaultName(slot), expected[slot - 1]);
+}
+
+void TestPhraseSlots::nameAndFileAreWrittenAndReadBack()
+{
+    QCOMPARE(PhraseSlots::file(*m_settings, 3), QString());
+    QVERIFY(PhraseSlots::write(*m_settings, 3, QStringLiteral("Polly"), QStringLiteral("/x/p.wav")));
+    QCOMPARE(PhraseSlots::name(*m_settings, 3), QStringLiteral("Polly"));
+    QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/x/p.wav"));
+    QCOMPARE(m_settings->read(QStringLiteral("words"), QStringLiteral("word3")), QStringLiteral("Polly"));
+    QCOMPARE(m_settings->read(QStringLiteral("files"), QStringLiteral("word3")), QStringLiteral("/x/p.wav"));
+}
+
+void TestPhraseSlots::lookupGivesTheLowestExactMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("slot"); // 0: no match
+    QTest::newRow("twice stored: lower slot") << "Polly" << 2;
+    QTest::newRow("unique") << "Rooster" << 7;
+    QTest::newRow("case differs") << "polly" << 0;
+    QTest::newRow("trailing blank differs") << "Polly " << 0;
+    QTest::newRow("empty text matches an empty name") << "" << 4;
+}
+
+void TestPhraseSlots::lookupGivesTheLowestExactMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(int, slot);
+    const QStringList names = {"Hello", "Polly", "Hey", "", "Polly", "x", "Rooster", "y"};
+    for (int i = 0; i < 8; ++i)
+        m_settings->write(QStringLiteral("words"), PhraseSlots::slotKey(i + 1), names[i]);
+    const auto found = PhraseSlots::lookup(*m_settings, text);
+    QCOMPARE(found.value_or(0), slot);
+}
+
+void TestPhraseSlots::fillMissingFileOnlyFillsEmptyFiles()
+{
+    PhraseSlots::write(*m_settings, 3, QStringLiteral("Hey Cutie"), QStringLiteral("/mine/own.wav"));
+    PhraseSlots::fillMissingFile(*m_settings, 3, QStringLiteral("/p"), QStringLiteral("Hey Cutie"));
+    QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/mine/own.wav"));
+
+    PhraseSlots::fillMissingFile(*m_settings, 8, QStringLiteral("/p"),
+                                 QStringLiteral("Go ahead Punk, Make my Day"));
+    QCOMPARE(PhraseSlots::file(*m_settings, 8), QStringLiteral("/p/Go ahead Punk, Make my Day.wav"));
+
+    PhraseSlots::fillMissingFile(*m_settings, 5, QStringLiteral("/p"), QString());
+    QCOMPARE(PhraseSlots::file(*m_settings, 5), QStringLiteral("/p/.wav"));
+}
+
+QTEST_GUILESS_MAIN(TestPhraseSlots)
+#include "TestPhraseSlots.moc"

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "HeldPaths.h"
+#include "PulseWaveAudio.h"
+#include "SoundCapture.h"
+#include "WaveDevice.h"
+#include "WaveFixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Zero crossings per second / 2 over a stretch of samples.
+double frequency(const std::vector<float>& s, qint64 from, qint64 to)
+{
+    int crossings = 0;
+    for (qint64 i = from + 1; i < to; ++i) {
+        if ((s[static_cast<std::size_t>(i - 1)] < 0) != (s[static_cast<std::size_t>(i)] < 0))
+            ++crossings;
+    }
+    return crossings / 2.0 / (static_cast<double>(to - from) / SoundCapture::Rate);
+}
+
+// The length of the first sound in the capture, in milliseconds.
+double soundLengthMs(const std::vector<float>& s, qint64 onset)
+{
+    qint64 last = onset;
+    for (qint64 i = onset; i < static_cast<qint64>(s.size()); ++i) {
+        if (std::fabs(s[static_cast<std::size_t>(i)]) > 0.05f)
+            last = i;
+        else if (i - last > SoundCapture::Rate / 20)
+            break;
+    }
+    return (last - onset) * 1000.0 / SoundCapture::Rate;
+}
+
+void openOn(WaveDevice& device, const QString& path)
+{
+    device.setNotify(false);
+    device.setWait(true);
+    device.setShareable(false);
+    device.setDeviceType(QStringLiteral("WaveAudio"));
+    device.setFileName(path);
+    device.command(QStringLiteral("Open"));
+}
+
+} // namespace
+
+class TestWaveDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void playsTheFileThroughTheServer();
+    void stopSilencesAtOnce();
+    void cuedPlaysLandOnTheirExactSample();
+    void unreadableFilesPlaySilence_data();
+    void unreadableFilesPlaySilence();
+    void commandsIgnoreCaseAndFailQuietly();
+    void recordingHoldsWhatTheMicrophoneHeard();
+    void aHeldFileCannotBeSavedOver();
+    void soundFacilityLoopsAndIsReplaced();
+
+private:
+    QString tone(const QString& name, int ms, double hz, int leadMs = 0);
+    QTemporaryDir m_dir;
+    std::unique_ptr<PulseWaveAudio> m_audio;
+};
+
+void TestWaveDevice::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("no private sound server (run through ./test)");
+    m_audio = std::make_unique<PulseWaveAudio>();
+}
+
+QString TestWaveDevice::tone(const QString& name, int ms, double hz, int leadMs)
+{
+    const QString path = m_dir.filePath(name);
+    WaveFixtures::writeTone(path, ms, hz, 44100, 1, 0, leadMs);
+    return path;
+}
+
+void TestWaveDevice::playsTheFileThroughTheServer()
+{
+    const QString path = tone(QStringLiteral("a440.wav"), 400, 440);
+    auto device = m_audio->createDevice();
+    openOn(*device, path);
+    QCOMPARE(device->length(), 400);
+    QCOMPARE(device->fileName(), path);
+
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    device->command(QStringLiteral("prev"));
+    device->command(QStringLiteral("play"));
+    QTest::qWait(700);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard);
+    QCOMPARE(onsets.size(), std::size_t(1));
+    QVERIFY2(std::abs(soundLengthMs(heard, onsets[0]) - 400) < 3,
+             QByteArray::number(soundLengthMs(heard, onsets[0])));
+    const double hz = frequency(heard, onsets[0] + 480, onsets[0] + 480 * 30);
+    QVERIFY2(std::abs(hz - 440) < 5, QByteArray::number(hz));
+    device->command(QStringLiteral("close"));
+}
+
+void TestWaveDevice::stopSilencesAtOnce()
+{
+    const QString path = tone(QStringLiteral("long.wav"), 3000, 600);
+    auto device = m_audio->createDevice();
+    openOn(*device, path);
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    device->command(QStringLiteral("play"));
+    QTest::qWait(500);
+    const qint64 stoppedAt = static_cast<qint64>(capture.samples().size());
+    device->command(QStringLiteral("close"));
+    QTest::qWait(500);
+    const std::vector<float> heard = capture.stop();
+    // Whatever was already on its way out plays; nothing after 100 ms more.
+    QVERIFY(SoundCapture::peak(heard, 0, stoppedAt) > 0.3f);
+    QCOMPARE(SoundCapture::peak(heard, stoppedAt + 4800, static_cast<qint64>(heard.size())), 0.0f);
+}
+
+void TestWaveDevice::cuedPlaysLandOnTheirExactSample()
+{
+    const QString path = tone(QStringLiteral("blip.wav"), 150, 1000);
+    auto device = m_audio->createDevice();
+    openOn(*device, path);
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    device->command(QStringLiteral("prev"));
+    device->command(QStringLiteral("play"));
+    // Ticks a little late, as a busy timer's may be: each sound still lands
+    // on its sample, one interval after the last start. A tick far too late
+    // for its first samples keeps the sound on the grid all the same: it
+    // starts that much into the sound, which then ends where it should.
+    QElapsedTimer clock;
+    clock.start();
+    const QList<int> lateness = {2, 0, 5, 40};
+    for (int i = 0; i < lateness.size(); ++i) {
+        while (clock.elapsed() < 400 * (i + 1) + lateness[i])
+            QTest::qWait(1);
+        device->command(QStringLiteral("prev"));
+        device->setCue(400ms);
+        device->command(QStringLiteral("play"));
+    }
+    QTest::qWait(500);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard);
+    QCOMPARE(onsets.size(), std::size_t(5));
+    for (std::size_t i = 1; i < 4; ++i)
+        QCOMPARE(onsets[i] - onsets[i - 1], qint64(400 * 48));
+    const auto endOf = [&](qint64 onset) {
+        qint64 last = onset;
+        for (qint64 f = onset; f < onset + 48 * 300 && f < qint64(heard.size()); ++f)
+            last = std::fabs(heard[std::size_t(f)]) > 0.05f ? f : last;
+        return last;
+    };
+    QVERIFY(onsets[4] - onsets[3] > 400 * 48); // began late, into the sound
+    QVERIFY(std::abs(endOf(onsets[4]) - endOf(onsets[3]) - 400 * 48) <= 1);
+}
+
+void TestWaveDevice::unreadableFilesPlaySilence_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("zero bytes") << QByteArray();
+    QTest::newRow("not a wave") << QByteArray("hello, I am a text file\n");
+    QTest::newRow("header only") << QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16);
+}
+
+void TestWaveDevice::unreadableFilesPlaySilence()
+{
+    QFETCH(QByteArray, contents);
+    const QString path = m_dir.filePath(QStringLiteral("broken.wav"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+    file.close();
+    auto device = m_audio->createDevice();
+    openOn(*device, path);
+    QCOMPARE(device->length(), 0);
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    device->command(QStringLiteral("prev"));
+    device->command(QStringLiteral("play"));
+    QTest::qWait(200);
+    const std::vector<float> heard = capture.stop();
+    QCOMPARE(SoundCapture::peak(heard, 0, static_cast<qint64>(heard.size())), 0.0f);
+    device->command(QStringLiteral("close"));
+    QVERIFY(!m_audio->heldPaths().isHeld(path));
+}
+
+void TestWaveDevice::commandsIgnoreCaseAndFailQuietly()
+{
+    const QString path = tone(QStringLiteral("case.wav"), 100, 500);
+    auto device = m_audio->createDevice();
+    device->command(QStringLiteral("play"));
+    QVERIFY(!device->lastCommandSucceeded()); // nothing open
+    device->command(QStringLiteral("fly away"));
+    QVERIFY(!device->lastCommandSucceeded());
+    device->setDeviceType(QStringLiteral("waveaudio"));
+    device->setFileName(path);
+    device->command(QStringLiteral("OPEN"));
+    QVERIFY(device->lastCommandSucceeded());
+    QVERIFY(m_audio->heldPaths().isHeld(path));
+    device->command(QStringLiteral("Open")); // already open
+    QVERIFY(!device->lastCommandSucceeded());
+    device->command(QStringLiteral("Close"));
+    QVERIFY(device->lastCommandSucceeded());
+    QVERIFY(!m_audio->heldPaths().isHeld(path));
+    QCOMPARE(device->length(), 0);
+    device->command(QStringLiteral("close"));
+    QVERIFY(!device->lastCommandSucceeded());
+}
+
+void TestWaveDevice::recordingHoldsWhatTheMicrophoneHeard()
+{
+    const QString spoken = tone(QStringLiteral("spoken.wav"), 800, 750, 200);
+    const QString target = m_dir.filePath(QStringLiteral("temp1.wav"));
+    auto recorder = m_audio->createDevice();
+    openOn(*recorder, target); // no file there yet: an empty device ready to record
+    QVERIFY(recorder->lastCommandSucceeded());
+    QCOMPARE(recorder->length(), 0);
+    recorder->command(QStringLiteral("record"));
+    QVERIFY(recorder->lastCommandSucceeded());
+    QTest::qWait(100);
+    QVERIFY(SoundCapture::playIntoMicrophone(spoken));
+    QTest::qWait(300);
+    recorder->command(QStringLiteral("stop"));
+    QVERIFY(recorder->length() > 1000);
+    recorder->command(QStringLiteral("save"));
+    QVERIFY(recorder->lastCommandSucceeded());
+    recorder->command(QStringLiteral("close"));
+
+    int rate = 0;
+    const std::vector<float> saved = WaveFixtures::readMono(target, &rate);
+    QVERIFY(rate > 0);
+    const auto onsets = SoundCapture::onsets(saved, 0.05f, 100);
+    QVERIFY(!onsets.empty());
+    const qint64 start = onsets[0];
+    qint64 end = start;
+    for (qint64 i = start; i < static_cast<qint64>(saved.size()); ++i) {
+        if (std::fabs(saved[static_cast<std::size_t>(i)]) > 0.05f)
+            end = i;
+    }
+    const double ms = (end - start) * 1000.0 / rate;
+    QVERIFY2(std::abs(ms - 800) < 5, QByteArray::number(ms));
+    const double hz = frequency(saved, start + rate / 100, end - rate / 100) * 1.0;
+    QVERIFY2(std::abs(hz - 750) < 5, QByteArray::number(hz));
+}
+
+void TestWaveDevice::aHeldFileCannotBeSavedOver()
+{
+    const QString slotFile = tone(QStringLiteral("slot.wav"), 300, 440);
+    const QByteArray before = [&] {
+        QFile f(slotFile);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    auto preview = m_audio->createDevice();
+    openOn(*preview, slotFile);
+    auto recorder = m_audio->createDevice();
+    openOn(*recorder, m_dir.filePath(QStringLiteral("fresh.wav")));
+    recorder->command(QStringLiteral("record"));
+    QTest::qWait(150);
+    recorder->command(QStringLiteral("stop"));
+    recorder->setFileName(slotFile);
+    recorder->command(QStringLiteral("save"));
+    QVERIFY(!recorder->lastCommandSucceeded()); // in use by the preview
+    QFile f(slotFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+
+    preview->command(QStringLiteral("close"));
+    recorder->command(QStringLiteral("save"));
+    QVERIFY(recorder->lastCommandSucceeded());
+    QVERIFY(m_audio->heldPaths().isHeld(slotFile)); // now by the recorder
+    recorder->command(QStringLiteral("close"));
+    QVERIFY(!m_audio->heldPaths().isHeld(slotFile));
+}
+
+void TestWaveDevice::soundFacilityLoopsAndIsReplaced()
+{
+    const QString loop = tone(QStringLiteral("loop.wav"), 100, 500, 100);
+    const QString once = tone(QStringLiteral("once.wav"), 50, 2000);
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    QVERIFY(m_audio->sound().play(loop, true));
+    QTest::qWait(1000);
+    const qint64 replacedAt = static_cast<qint64>(capture.samples().size());
+    QVERIFY(m_audio->sound().play(once, false));
+    QTest::qWait(600);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard, 0.05f, 50);
+    int beforeReplace = 0;
+    for (qint64 o : onsets)
+        beforeReplace += o < replacedAt ? 1 : 0;
+    QVERIFY2(beforeReplace >= 4, QByteArray::number(beforeReplace)); // every 200 ms
+    // After the replacement: the short sound once, then nothing.
+    QVERIFY(SoundCapture::peak(heard, replacedAt + 9600, static_cast<qint64>(heard.size())) == 0.0f);
+}
+
+QTEST_MAIN(TestWaveDevice)
+#include "TestWaveDevice.moc"

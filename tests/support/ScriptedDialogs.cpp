@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ScriptedDialogs.h"
+
+Answer ScriptedDialogs::message(const QString& title, const QString& text, int style)
+{
+    m_shown.append({title, text, style});
+    if (m_answers.isEmpty()) {
+        m_unscripted.append(QStringLiteral("unscripted message: ") + text);
+        return Answer::Cancel;
+    }
+    return m_answers.dequeue();
+}
+
+QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
+{
+    if (m_files.isEmpty()) {
+        m_unscripted.append(QStringLiteral("unscripted file dialog: ") + title);
+        return {};
+    }
+    return m_files.dequeue();
+}
+
+QStringList ScriptedDialogs::problems() const
+{
+    QStringList all = m_unscripted;
+    if (!m_answers.isEmpty())
+        all.append(QStringLiteral("%1 message answer(s) left unused").arg(m_answers.size()));
+    if (!m_files.isEmpty())
+        all.append(QStringLiteral("%1 file answer(s) left unused").arg(m_files.size()));
+    return all;
+}

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+// Message boxes and the file dialog answered from a script. Every box shown
+// is recorded; a question with no scripted answer, or an answer left over at
+// the end, is a failure the test reports through verify().
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString title;
+        QString text;
+        int style = 0;
+    };
+
+    void willAnswer(Answer answer) { m_answers.enqueue(answer); }
+    void willChooseFile(const QString& path) { m_files.enqueue(path); }
+
+    Answer message(const QString& title, const QString& text, int style) override;
+    QString openFile(const QString& title, const QString& filter,
+                     const QString& initialDir) override;
+
+    const QList<Shown>& shown() const { return m_shown; }
+    // Empty when every question had its answer and every answer was used.
+    QStringList problems() const;
+
+private:
+    QQueue<Answer> m_answers;
+    QQueue<QString> m_files;
+    QList<Shown> m_shown;
+    QStringList m_unscripted;
+};

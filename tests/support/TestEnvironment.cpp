@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TestEnvironment.h"
+
+#include <QDir>
+
+TestEnvironment::TestEnvironment()
+{
+    QDir().mkpath(programDir);
+}
+
+AppContext TestEnvironment::context(WaveAudio* audio)
+{
+    return AppContext{settings, time,   audio ? *audio : fakeAudio, dialogs, launcher,
+                      screen,   state,  programDir};
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "AppContext.h"
+#include "FakeTimeSource.h"
+#include "FakeWaveAudio.h"
+#include "ProcessLauncher.h"
+#include "Screen.h"
+#include "ScriptedDialogs.h"
+#include "SettingsStore.h"
+#include "SharedState.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class FakeScreen : public Screen {
+public:
+    QSize size{1024, 768};
+    double dpi = 96.0;
+    QSize sizePixels() const override { return size; }
+    double logicalDpiX() const override { return dpi; }
+    double logicalDpiY() const override { return dpi; }
+};
+
+class RecordingLauncher : public ProcessLauncher {
+public:
+    bool start(const QString& program, const QStringList& arguments) override
+    {
+        started.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        return true;
+    }
+    QStringList started;
+};
+
+// A fresh program directory and settings file in a temporary folder, with
+// fakes for everything else. `audio` may be replaced by a real one.
+struct TestEnvironment {
+    QTemporaryDir root;
+    QString programDir = root.path() + QStringLiteral("/data/avilo");
+    SettingsStore settings{root.path() + QStringLiteral("/config/avilo/avilo.ini")};
+    FakeTimeSource time;
+    FakeWaveAudio fakeAudio;
+    ScriptedDialogs dialogs;
+    RecordingLauncher launcher;
+    FakeScreen screen;
+    SharedState state;
+
+    TestEnvironment();
+    AppContext context(WaveAudio* audio = nullptr);
+    QString file(const QString& name) const { return programDir + QLatin1Char('/') + name; }
+};
