@@ -14,9 +14,11 @@
 namespace {
 constexpr int Channels = 2;
 constexpr int BytesPerFrame = Channels * 2;
-// Small enough that a click is heard at once, large enough that a busy
-// moment on the machine does not run the stream dry.
-constexpr int BufferMs = 20;
+// What is asked of the server; it grants about three quarters. Smaller
+// buffers ran dry on PulseAudio every few seconds, and each time the server
+// stretches the stream with silence: a click in the phrase and every later
+// repeat late by as much. This size is the smallest that kept a steady stream.
+constexpr int BufferMs = 50;
 constexpr int PumpMs = 2;
 // How fast the envelope may sink: covers any drift between the sound card's
 // clock and ours (2 frames a second per 100 ppm, with room to spare).

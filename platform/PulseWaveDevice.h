@@ -25,7 +25,7 @@ public:
     // Frames of silence between "play" and the start of the sound it plays:
     // room for the next repeat to be placed on its exact sample even when
     // its timer comes a little late.
-    static constexpr qint64 StartLeadFrames = 48 * 8;
+    static constexpr qint64 StartLeadFrames = 48 * 4;
 
 protected:
     bool open() override;
