@@ -27,7 +27,6 @@ int runParlavo(int argc, char** argv)
     QApplication app(argc, argv);
     loadParlavoResources();
     QApplication::setApplicationName(QStringLiteral("avilo"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Parlavo!"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString settingsPath = SettingsStore::defaultPath();

@@ -5,12 +5,14 @@ set -euo pipefail
 out=$(cd "$(dirname "$0")" && pwd)/images
 font=DejaVu-Sans-Bold
 
-# 144 x 144 background: dark blue with soft feather-like streaks.
-convert -size 144x144 -seed 7 plasma:'#000040'-'#0a1a70' -blur 0x2 \
-    \( -size 144x144 xc:none -stroke '#2a3f9a80' -strokewidth 2 -fill none \
-       -draw "bezier 10,130 40,90 60,60 130,14" -draw "bezier 0,70 30,50 50,40 80,0" \
-       -draw "bezier 60,144 90,110 110,90 144,70" -blur 0x1 \) -composite \
-    -modulate 80 "$out/background.png"
+# 144 x 144 background: deep blue with faint feather strokes. The window
+# draws it in overlapping tiles, so it is kept even, without strong spots
+# that would show the tile edges.
+convert -size 144x144 -seed 7 xc:'#0a1450' -attenuate 0.25 +noise Gaussian -blur 0x1.2 \
+    \( -size 144x144 xc:none -stroke '#3a56c030' -strokewidth 1 -fill none \
+       -draw "bezier 0,40 14,30 30,22 50,4" -draw "bezier 0,50 18,38 34,30 51,14" \
+       -draw "bezier 60,144 90,110 110,90 144,70" -blur 0x0.6 \) -composite \
+    "$out/background.png"
 
 # Stop button, normal (107) and pressed (108): 72 x 36.
 stop_button() { # file top bottom text-offset
