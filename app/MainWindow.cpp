@@ -110,8 +110,7 @@ void MainWindow::buildControls()
         const QRect b = button->geometry();
         const QSize markSize = m_context.screen.twipsToPixels(QSize(1575, markHeight));
         mark->setGeometry(b.left() + (b.width() - markSize.width()) / 2,
-                          b.bottom() - markSize.height() - 3, markSize.width(),
-                          markSize.height());
+                          b.bottom() - markSize.height() - 3, markSize.width(), markSize.height());
         mark->setScaledContents(true);
         mark->hide();
         m_slotMarks[static_cast<std::size_t>(i)] = mark;
@@ -220,11 +219,15 @@ void MainWindow::buildMenus()
     // The windows these commands open arrive with their own modules; until
     // then each does the part that belongs to this window: the busy frame and
     // taking the player off the repeat.
-    connect(mnu_phrase, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_import, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_program, &QAction::triggered, this, [this] { runMenuCommand([this] { releasePlay(); }); });
+    connect(mnu_phrase, &QAction::triggered, this,
+            [this] { runMenuCommand([this] { suspendPlay(); }); });
+    connect(mnu_import, &QAction::triggered, this,
+            [this] { runMenuCommand([this] { suspendPlay(); }); });
+    connect(mnu_program, &QAction::triggered, this,
+            [this] { runMenuCommand([this] { releasePlay(); }); });
     for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
-        connect(help, &QAction::triggered, this, [this] { runMenuCommand([this] { suspendPlay(); }); });
+        connect(help, &QAction::triggered, this,
+                [this] { runMenuCommand([this] { suspendPlay(); }); });
     connect(mnu_exit, &QAction::triggered, this, &QWidget::close);
     connect(mnu_PPD, &QAction::triggered, this, &MainWindow::toggleStartupScreen);
 }

@@ -43,8 +43,7 @@ int runParlavo(int argc, char** argv)
     QtProcessLauncher launcher;
     QtScreen screen;
     SharedState state;
-    AppContext context{settings, time, audio, dialogs, launcher, screen, state,
-                       programDirectory()};
+    AppContext context{settings, time, audio, dialogs, launcher, screen, state, programDirectory()};
 
     state.helpFile = context.programDir + QStringLiteral("/Parlv.hlp");
     state.screenMode = classifyScreen(screen);

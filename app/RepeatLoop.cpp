@@ -10,8 +10,7 @@
 
 RepeatLoop::RepeatLoop(WaveDevice& player, Timer& repeatTimer, SettingsStore& settings,
                        SharedState& state, QObject* parent)
-    : QObject(parent), m_player(player), m_timer(repeatTimer), m_settings(settings),
-      m_state(state)
+    : QObject(parent), m_player(player), m_timer(repeatTimer), m_settings(settings), m_state(state)
 {
     connect(&m_timer, &Timer::tick, this, &RepeatLoop::repeat);
 }

@@ -15,8 +15,8 @@ struct SharedState;
 class RepeatLoop : public QObject {
     Q_OBJECT
 public:
-    RepeatLoop(WaveDevice& player, Timer& repeatTimer, SettingsStore& settings,
-               SharedState& state, QObject* parent = nullptr);
+    RepeatLoop(WaveDevice& player, Timer& repeatTimer, SettingsStore& settings, SharedState& state,
+               QObject* parent = nullptr);
 
     // Milliseconds, 0 to 10000. Takes effect from the gap after the one running.
     void setPause(int pauseMs);

@@ -13,9 +13,8 @@
 #include <QPainter>
 
 SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNext)
-    : QWidget(nullptr,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                  Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowStaysOnTopHint),
       m_context(context), m_showNext(std::move(showNext))
 {
     loadParlavoResources();

@@ -82,8 +82,8 @@ Result analyse(const ServerClock& clock, std::size_t from, Clock::time_point cli
         return r;
     std::vector<double> errors;
     for (std::size_t i = 1; i < starts.size(); ++i)
-        errors.push_back(std::fabs((starts[i] - starts[i - 1]) * 1000.0 / ServerClock::Rate -
-                                   expectedMs));
+        errors.push_back(
+            std::fabs((starts[i] - starts[i - 1]) * 1000.0 / ServerClock::Rate - expectedMs));
     r.meanError = std::accumulate(errors.begin(), errors.end(), 0.0) / errors.size();
     std::vector<double> sorted = errors;
     std::sort(sorted.begin(), sorted.end());
@@ -109,11 +109,14 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
-        std::fprintf(stderr, "Start the private sound server first: eval \"$(scripts/sound-server start)\"\n");
+        std::fprintf(
+            stderr,
+            "Start the private sound server first: eval \"$(scripts/sound-server start)\"\n");
         return 2;
     }
-    const QString phrase = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12341.wav");
+    const QString phrase = argc > 1
+                               ? QString::fromLocal8Bit(argv[1])
+                               : QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12341.wav");
     const auto [leadMs, lengthMs] = leadAndLength(phrase);
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("avilo.ini")));
@@ -145,23 +148,26 @@ int main(int argc, char** argv)
     QTest::qWait(static_cast<int>(state.playLen) + 300);
     loop.stopAndRelease();
     QTest::qWait(300);
-    const Result ours = analyse(clock, from, click, static_cast<double>(state.playLen + PauseMs), leadMs);
+    const Result ours =
+        analyse(clock, from, click, static_cast<double>(state.playLen + PauseMs), leadMs);
 
     from = clock.samples().size();
     click = Clock::now();
-    QProcess::execute(QStringLiteral("bash"),
-                      {QStringLiteral("-c"),
-                       QStringLiteral("for i in $(seq %1); do paplay \"$0\"; sleep 1; done").arg(Repeats),
-                       phrase});
+    QProcess::execute(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral("for i in $(seq %1); do paplay \"$0\"; sleep 1; done").arg(Repeats),
+         phrase});
     QTest::qWait(300);
     const Result shell = analyse(clock, from, click, lengthMs + PauseMs, leadMs);
     clock.stop();
 
     std::printf("%d repeats of %s (%.0f ms) with a %d ms pause, measured at the server's output\n",
                 Repeats, qPrintable(phrase.section('/', -1)), lengthMs, PauseMs);
-    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95",
-                "err max", "drift", "first sound");
-    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)", "(ms)");
+    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95", "err max",
+                "drift", "first sound");
+    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
+                "(ms)");
     print("Parlavo player", ours);
     print("paplay + sleep 1 loop", shell);
     return ours.found == Repeats ? 0 : 1;

@@ -43,8 +43,8 @@ void ServerClock::run()
         std::lock_guard lock(m_mutex);
         for (int16_t v : buffer)
             m_samples.push_back(static_cast<float>(v) / 32768.0f);
-        m_fragments.push_back({static_cast<long long>(m_samples.size()), now,
-                               static_cast<double>(latency)});
+        m_fragments.push_back(
+            {static_cast<long long>(m_samples.size()), now, static_cast<double>(latency)});
         m_ready = true;
     }
     pa_simple_free(pa);
@@ -59,14 +59,14 @@ std::vector<float> ServerClock::samples() const
 ServerClock::Clock::time_point ServerClock::timeOf(long long index) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = std::lower_bound(
-        m_fragments.begin(), m_fragments.end(), index,
-        [](const Fragment& f, long long i) { return f.endIndex <= i; });
+    const auto it =
+        std::lower_bound(m_fragments.begin(), m_fragments.end(), index,
+                         [](const Fragment& f, long long i) { return f.endIndex <= i; });
     if (it == m_fragments.end())
         return Clock::time_point{};
     // The fragment's last sample was played one source latency before it
     // arrived; earlier samples before that.
     const double before = static_cast<double>(it->endIndex - index) / Rate + it->latencyUs / 1e6;
-    return it->arrived - std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(before));
+    return it->arrived -
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(before));
 }

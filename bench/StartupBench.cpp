@@ -37,13 +37,16 @@ public:
     {
         if (event->type() == QEvent::Show && watched->objectName() == m_name && !m_done) {
             m_done = true;
-            QMetaObject::invokeMethod(qApp, [] {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                std::printf("shown %lld rss %ld\n", monotonicUs(), usage.ru_maxrss);
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    rusage usage{};
+                    getrusage(RUSAGE_SELF, &usage);
+                    std::printf("shown %lld rss %ld\n", monotonicUs(), usage.ru_maxrss);
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }

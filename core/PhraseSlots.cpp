@@ -20,8 +20,8 @@ QString slotKey(int slot)
 QString defaultName(int slot)
 {
     static const std::array<const char*, Count> names = {
-        "Hello",       "Here Kitty Kitty", "Hey Cutie", "Pretty Bird",
-        "Wolf Whistle", "Charge Whistle",  "Rooster",   "Go ahead Punk, Make my Day"};
+        "Hello",        "Here Kitty Kitty", "Hey Cutie", "Pretty Bird",
+        "Wolf Whistle", "Charge Whistle",   "Rooster",   "Go ahead Punk, Make my Day"};
     if (slot < 1 || slot > Count)
         return {};
     return QString::fromLatin1(names[slot - 1]);
@@ -47,8 +47,7 @@ QString file(const SettingsStore& settings, int slot)
 
 bool write(SettingsStore& settings, int slot, const QString& name, const QString& file)
 {
-    return settings.write(words, slotKey(slot), name) &&
-           settings.write(files, slotKey(slot), file);
+    return settings.write(words, slotKey(slot), name) && settings.write(files, slotKey(slot), file);
 }
 
 std::optional<int> lookup(const SettingsStore& settings, const QString& text)

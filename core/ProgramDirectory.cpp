@@ -6,9 +6,9 @@
 
 QString programDirectory()
 {
-    const QString dir = QDir::cleanPath(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/avilo"));
+    const QString dir =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                        QStringLiteral("/avilo"));
     QDir().mkpath(dir);
     return dir;
 }

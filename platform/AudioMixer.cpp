@@ -40,7 +40,8 @@ AudioMixer::AudioMixer()
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     // Build the stream on the mixer thread and wait, so that the first sound
     // of the program does not pay for the connection to the server.
-    QMetaObject::invokeMethod(m_worker, [this] { openStream(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { openStream(); }, Qt::BlockingQueuedConnection);
 }
 
 AudioMixer::~AudioMixer()
@@ -107,9 +108,10 @@ void AudioMixer::pump()
         m_written += frames;
         const double now = clockSeconds();
         const double offset = static_cast<double>(m_written) - now * Rate;
-        m_envelope = m_lastPump < 0 ? offset
-                                    : std::max(offset, m_envelope - (now - m_lastPump) *
-                                                                        EnvelopeDecayPerSecond);
+        m_envelope =
+            m_lastPump < 0
+                ? offset
+                : std::max(offset, m_envelope - (now - m_lastPump) * EnvelopeDecayPerSecond);
         m_lastPump = now;
     }
     m_out.resize(m_mix.size());

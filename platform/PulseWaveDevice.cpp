@@ -72,9 +72,8 @@ bool PulseWaveDevice::play(std::optional<std::chrono::milliseconds> cue)
         return false;
     stopRecording();
     const qint64 next = m_mixer.nextFrame();
-    const qint64 due = (cue && m_lastStart)
-                           ? *m_lastStart + cue->count() * AudioMixer::Rate / 1000
-                           : m_mixer.placementFrame() + StartLeadFrames;
+    const qint64 due = (cue && m_lastStart) ? *m_lastStart + cue->count() * AudioMixer::Rate / 1000
+                                            : m_mixer.placementFrame() + StartLeadFrames;
     m_lastStart = due;
 
     qint64 from = (m_playing && !m_rewound) ? currentPosition() : m_position;

@@ -53,8 +53,8 @@ private:
     qint64 m_position = 0; // frames of m_clip
     bool m_playing = false;
     bool m_rewound = false;
-    qint64 m_playAt = 0;   // mixer frame the playing sound started at
-    qint64 m_playFrom = 0; // and the clip frame it started from
+    qint64 m_playAt = 0;               // mixer frame the playing sound started at
+    qint64 m_playFrom = 0;             // and the clip frame it started from
     std::optional<qint64> m_lastStart; // the frame the last play was due at
 
     // Recording: 16-bit mono at the input's rate.

@@ -22,7 +22,8 @@ std::vector<ButtonSpec> buttonsFor(int set)
     const auto tr = [](const char* s) { return QApplication::translate("QtDialogs", s); };
     switch (set) {
     case 1:
-        return {{tr("OK"), Answer::Ok, R::AcceptRole}, {tr("Cancel"), Answer::Cancel, R::RejectRole}};
+        return {{tr("OK"), Answer::Ok, R::AcceptRole},
+                {tr("Cancel"), Answer::Cancel, R::RejectRole}};
     case 2:
         return {{tr("&Abort"), Answer::Abort, R::RejectRole},
                 {tr("&Retry"), Answer::Retry, R::AcceptRole},

@@ -109,8 +109,8 @@ void TestMainWindow::controlsSitWhereTheLayoutPutsThem()
     QFETCH(QRect, twips);
     QWidget* control = window().findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name + " missing"));
-    const QRect px(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
-                   qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
+    const QRect px(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0),
+                   qRound(twips.height() / 15.0));
     QCOMPARE(control->geometry(), px);
 }
 
@@ -133,7 +133,8 @@ void TestMainWindow::windowPlacementFollowsScreenMode()
 
 void TestMainWindow::loadShowsSlotNamesAndFillsMissingFiles()
 {
-    PhraseSlots::write(m_env->settings, 3, QStringLiteral("Polly"), QStringLiteral("/mine/polly.wav"));
+    PhraseSlots::write(m_env->settings, 3, QStringLiteral("Polly"),
+                       QStringLiteral("/mine/polly.wav"));
     m_env->settings.write(QStringLiteral("words"), QStringLiteral("word6"), QString());
     window();
     QCOMPARE(child<QPushButton>("C1")->text(), QStringLiteral("Hello"));
@@ -179,10 +180,12 @@ void TestMainWindow::startupCheckMarkToggleWritesTheSetting()
     QAction* item = child<QAction>("mnu_PPD");
     item->trigger();
     QVERIFY(item->isChecked());
-    QCOMPARE(m_env->settings.read(QStringLiteral("startup"), QStringLiteral("program")), QStringLiteral("1"));
+    QCOMPARE(m_env->settings.read(QStringLiteral("startup"), QStringLiteral("program")),
+             QStringLiteral("1"));
     item->trigger();
     QVERIFY(!item->isChecked());
-    QCOMPARE(m_env->settings.read(QStringLiteral("startup"), QStringLiteral("program")), QStringLiteral("0"));
+    QCOMPARE(m_env->settings.read(QStringLiteral("startup"), QStringLiteral("program")),
+             QStringLiteral("0"));
     QVERIFY(player().commands.isEmpty()); // playback untouched
 }
 
@@ -199,7 +202,8 @@ void TestMainWindow::menusHaveTheirTitlesAndItems()
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return texts;
     };
-    QCOMPARE(items(menus[0]), (QStringList{"&Record a new phrase", "&Import a phrase", "-", "&Exit"}));
+    QCOMPARE(items(menus[0]),
+             (QStringList{"&Record a new phrase", "&Import a phrase", "-", "&Exit"}));
     QCOMPARE(items(menus[1]),
              (QStringList{"&Program play times", "&Make Program Play the Start up Screen"}));
     QCOMPARE(items(menus[2]),
@@ -299,8 +303,8 @@ void TestMainWindow::menuCommandsRunInsideTheBusyFrame()
     QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
     player().commands.clear();
 
-    const QStringList framed = {"mnu_phrase", "mnu_import", "mnu_exit", "mnu_program",
-                                "mnu_instructions", "mnufind", "mnuHonH", "mnu_about"};
+    const QStringList framed = {"mnu_phrase",       "mnu_import", "mnu_exit", "mnu_program",
+                                "mnu_instructions", "mnufind",    "mnuHonH",  "mnu_about"};
     QStringList enabledInside;
     player().onCommand = [&](const QString&) {
         if (!enabledInside.isEmpty())

@@ -95,9 +95,9 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
     QVERIFY(waitForMainWindow(parlavo));
 
     QCOMPARE(iniValue(QStringLiteral("startup/run")), QStringLiteral("5"));
-    const QStringList names = {"Hello",       "Here Kitty Kitty", "Hey Cutie",
-                               "Pretty Bird", "Wolf Whistle",     "Charge Whistle",
-                               "Rooster",     "Go ahead Punk, Make my Day"};
+    const QStringList names = {
+        "Hello",        "Here Kitty Kitty", "Hey Cutie", "Pretty Bird",
+        "Wolf Whistle", "Charge Whistle",   "Rooster",   "Go ahead Punk, Make my Day"};
     for (int slot = 1; slot <= 8; ++slot) {
         QCOMPARE(iniValue(QStringLiteral("words/word%1").arg(slot)), names[slot - 1]);
         QCOMPARE(iniValue(QStringLiteral("files/word%1").arg(slot)),

@@ -55,7 +55,8 @@ void TestStartupRoutine::seedingDependsOnTheRunMarker()
     s.write(QStringLiteral("words"), QStringLiteral("word2"), QStringLiteral("Polly wants"));
 
     QCOMPARE(StartupRoutine::seedFirstRun(s), seeds);
-    QCOMPARE(PhraseSlots::name(s, 2), seeds ? QStringLiteral("Here Kitty Kitty") : QStringLiteral("Polly wants"));
+    QCOMPARE(PhraseSlots::name(s, 2),
+             seeds ? QStringLiteral("Here Kitty Kitty") : QStringLiteral("Polly wants"));
     if (seeds) {
         QCOMPARE(s.read(QStringLiteral("startup"), QStringLiteral("run")), QStringLiteral("5"));
         for (int slot = 1; slot <= 8; ++slot)

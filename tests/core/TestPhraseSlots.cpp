@@ -40,14 +40,21 @@ void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "/home/u/.local/share/avilo" << "Hello"
+    QTest::newRow("plain") << "/home/u/.local/share/avilo"
+                           << "Hello"
                            << "/home/u/.local/share/avilo/Hello.wav";
-    QTest::newRow("dir ending in separator") << "/data/avilo/" << "Rooster"
+    QTest::newRow("dir ending in separator") << "/data/avilo/"
+                                             << "Rooster"
                                              << "/data/avilo/Rooster.wav";
-    QTest::newRow("root") << "/" << "Hey Cutie" << "/Hey Cutie.wav";
-    QTest::newRow("comma and blanks") << "/d" << "Go ahead Punk, Make my Day"
+    QTest::newRow("root") << "/"
+                          << "Hey Cutie"
+                          << "/Hey Cutie.wav";
+    QTest::newRow("comma and blanks") << "/d"
+                                      << "Go ahead Punk, Make my Day"
                                       << "/d/Go ahead Punk, Make my Day.wav";
-    QTest::newRow("empty name") << "/d" << "" << "/d/.wav";
+    QTest::newRow("empty name") << "/d"
+                                << ""
+                                << "/d/.wav";
 }
 
 void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator()
@@ -60,9 +67,9 @@ void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator()
 
 void TestPhraseSlots::defaultNames()
 {
-    const QStringList expected = {"Hello",       "Here Kitty Kitty", "Hey Cutie",
-                                  "Pretty Bird", "Wolf Whistle",     "Charge Whistle",
-                                  "Rooster",     "Go ahead Punk, Make my Day"};
+    const QStringList expected = {
+        "Hello",        "Here Kitty Kitty", "Hey Cutie", "Pretty Bird",
+        "Wolf Whistle", "Charge Whistle",   "Rooster",   "Go ahead Punk, Make my Day"};
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
         QCOMPARE(PhraseSlots::defaultName(slot), expected[slot - 1]);
 }
@@ -70,11 +77,14 @@ void TestPhraseSlots::defaultNames()
 void TestPhraseSlots::nameAndFileAreWrittenAndReadBack()
 {
     QCOMPARE(PhraseSlots::file(*m_settings, 3), QString());
-    QVERIFY(PhraseSlots::write(*m_settings, 3, QStringLiteral("Polly"), QStringLiteral("/x/p.wav")));
+    QVERIFY(
+        PhraseSlots::write(*m_settings, 3, QStringLiteral("Polly"), QStringLiteral("/x/p.wav")));
     QCOMPARE(PhraseSlots::name(*m_settings, 3), QStringLiteral("Polly"));
     QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/x/p.wav"));
-    QCOMPARE(m_settings->read(QStringLiteral("words"), QStringLiteral("word3")), QStringLiteral("Polly"));
-    QCOMPARE(m_settings->read(QStringLiteral("files"), QStringLiteral("word3")), QStringLiteral("/x/p.wav"));
+    QCOMPARE(m_settings->read(QStringLiteral("words"), QStringLiteral("word3")),
+             QStringLiteral("Polly"));
+    QCOMPARE(m_settings->read(QStringLiteral("files"), QStringLiteral("word3")),
+             QStringLiteral("/x/p.wav"));
 }
 
 void TestPhraseSlots::lookupGivesTheLowestExactMatch_data()
@@ -101,13 +111,15 @@ void TestPhraseSlots::lookupGivesTheLowestExactMatch()
 
 void TestPhraseSlots::fillMissingFileOnlyFillsEmptyFiles()
 {
-    PhraseSlots::write(*m_settings, 3, QStringLiteral("Hey Cutie"), QStringLiteral("/mine/own.wav"));
+    PhraseSlots::write(*m_settings, 3, QStringLiteral("Hey Cutie"),
+                       QStringLiteral("/mine/own.wav"));
     PhraseSlots::fillMissingFile(*m_settings, 3, QStringLiteral("/p"), QStringLiteral("Hey Cutie"));
     QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/mine/own.wav"));
 
     PhraseSlots::fillMissingFile(*m_settings, 8, QStringLiteral("/p"),
                                  QStringLiteral("Go ahead Punk, Make my Day"));
-    QCOMPARE(PhraseSlots::file(*m_settings, 8), QStringLiteral("/p/Go ahead Punk, Make my Day.wav"));
+    QCOMPARE(PhraseSlots::file(*m_settings, 8),
+             QStringLiteral("/p/Go ahead Punk, Make my Day.wav"));
 
     PhraseSlots::fillMissingFile(*m_settings, 5, QStringLiteral("/p"), QString());
     QCOMPARE(PhraseSlots::file(*m_settings, 5), QStringLiteral("/p/.wav"));

@@ -64,12 +64,14 @@ void TestSettingsStore::missingKeysReadAsTheDefault()
     QCOMPARE(store.read(QStringLiteral("files"), QStringLiteral("word3")), QString());
     QCOMPARE(store.read(QStringLiteral("cycle"), QStringLiteral("play_amt"), QStringLiteral("120")),
              QStringLiteral("120"));
-    QCOMPARE(store.read(QStringLiteral("misc"), QStringLiteral("lop"), 1000), QStringLiteral("1000"));
+    QCOMPARE(store.read(QStringLiteral("misc"), QStringLiteral("lop"), 1000),
+             QStringLiteral("1000"));
     store.write(QStringLiteral("cycle"), QStringLiteral("play_amt"), QStringLiteral("45"));
     QCOMPARE(store.read(QStringLiteral("cycle"), QStringLiteral("play_amt"), QStringLiteral("120")),
              QStringLiteral("45"));
-    QCOMPARE(store.read(QStringLiteral("cycle"), QStringLiteral("silence_amt"), QStringLiteral("30")),
-             QStringLiteral("30"));
+    QCOMPARE(
+        store.read(QStringLiteral("cycle"), QStringLiteral("silence_amt"), QStringLiteral("30")),
+        QStringLiteral("30"));
 }
 
 void TestSettingsStore::writesAreOnDiskWholeAtOnce()
@@ -92,8 +94,9 @@ void TestSettingsStore::deleteSectionRemovesOnlyThatSection()
     store.write(QStringLiteral("cycle"), QStringLiteral("cycle_val"), QStringLiteral("2"));
     store.write(QStringLiteral("words"), QStringLiteral("word1"), QStringLiteral("Hello"));
     QVERIFY(store.deleteSection(QStringLiteral("cycle")));
-    QCOMPARE(store.read(QStringLiteral("cycle"), QStringLiteral("playitem0"), QStringLiteral("Hello")),
-             QStringLiteral("Hello"));
+    QCOMPARE(
+        store.read(QStringLiteral("cycle"), QStringLiteral("playitem0"), QStringLiteral("Hello")),
+        QStringLiteral("Hello"));
     QCOMPARE(store.read(QStringLiteral("cycle"), QStringLiteral("cycle_val")), QString());
     QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QStringLiteral("Hello"));
     QVERIFY(!store.deleteSection(QStringLiteral("cycle"))); // nothing left to delete

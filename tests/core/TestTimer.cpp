@@ -97,8 +97,10 @@ void TestTimer::dueTimersFireInDeadlineOrder()
     std::unique_ptr<Timer> slow(time.createTimer(nullptr));
     std::unique_ptr<Timer> fast(time.createTimer(nullptr));
     QStringList order;
-    connect(slow.get(), &Timer::tick, [&] { order << QStringLiteral("slow@%1").arg(time.elapsedMs()); });
-    connect(fast.get(), &Timer::tick, [&] { order << QStringLiteral("fast@%1").arg(time.elapsedMs()); });
+    connect(slow.get(), &Timer::tick,
+            [&] { order << QStringLiteral("slow@%1").arg(time.elapsedMs()); });
+    connect(fast.get(), &Timer::tick,
+            [&] { order << QStringLiteral("fast@%1").arg(time.elapsedMs()); });
     slow->setInterval(250ms);
     fast->setInterval(100ms);
     slow->setEnabled(true);

@@ -115,8 +115,9 @@ void TestSoundFile::recordingReplacesTheFileWhole()
     sf_read_short(file, back.data(), info.frames);
     sf_close(file);
     QVERIFY(back == samples);
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".recording*")}, QDir::Files | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(m_dir.path()).entryList({QStringLiteral(".recording*")}, QDir::Files | QDir::Hidden),
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSoundFile)

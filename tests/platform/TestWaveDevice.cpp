@@ -304,7 +304,8 @@ void TestWaveDevice::soundFacilityLoopsAndIsReplaced()
         beforeReplace += o < replacedAt ? 1 : 0;
     QVERIFY2(beforeReplace >= 4, QByteArray::number(beforeReplace)); // every 200 ms
     // After the replacement: the short sound once, then nothing.
-    QVERIFY(SoundCapture::peak(heard, replacedAt + 9600, static_cast<qint64>(heard.size())) == 0.0f);
+    QVERIFY(SoundCapture::peak(heard, replacedAt + 9600, static_cast<qint64>(heard.size())) ==
+            0.0f);
 }
 
 QTEST_MAIN(TestWaveDevice)

@@ -37,7 +37,11 @@ public:
 
     bool hasWake() const { return m_wakeArmed; }
     qint64 wake() const { return m_wake; }
-    void fireNow() { m_wakeArmed = false; fire(); }
+    void fireNow()
+    {
+        m_wakeArmed = false;
+        fire();
+    }
 
 protected:
     qint64 monotonicNow() const override { return m_source.m_now; }
