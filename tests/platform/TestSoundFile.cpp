@@ -73,10 +73,7 @@ void TestSoundFile::unreadableFilesGiveLengthZero()
 {
     QFETCH(QByteArray, contents);
     const QString path = m_dir.filePath(QStringLiteral("bad.wav"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-    file.close();
+    QVERIFY(WaveFixtures::writeBytes(path, contents));
     const DecodedSound sound = SoundFile::decode(path);
     QCOMPARE(sound.lengthMs, 0);
     QVERIFY(sound.clip);

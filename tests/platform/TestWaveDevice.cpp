@@ -178,10 +178,7 @@ void TestWaveDevice::unreadableFilesPlaySilence()
 {
     QFETCH(QByteArray, contents);
     const QString path = m_dir.filePath(QStringLiteral("broken.wav"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-    file.close();
+    QVERIFY(WaveFixtures::writeBytes(path, contents));
     auto device = m_audio->createDevice();
     openOn(*device, path);
     QCOMPARE(device->length(), 0);

@@ -31,6 +31,13 @@ bool writeTone(const QString& path, int ms, double hz, int rate, int channels, i
     return ok;
 }
 
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
 std::vector<float> readMono(const QString& path, int* rate)
 {
     SF_INFO info{};
