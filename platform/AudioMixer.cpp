@@ -19,7 +19,8 @@ constexpr int BytesPerFrame = Channels * 2;
 // stretches the stream with silence: a click in the phrase and every later
 // repeat late by as much. This size is the smallest that kept a steady stream.
 constexpr int BufferMs = 50;
-constexpr int PumpMs = 2;
+constexpr int PumpMs = 4;
+constexpr double PauseAfterIdleSeconds = 3.0;
 // How fast the envelope may sink: covers any drift between the sound card's
 // clock and ours (2 frames a second per 100 ppm, with room to spare).
 constexpr double EnvelopeDecayPerSecond = AudioMixer::Rate * 5e-4;
@@ -102,11 +103,21 @@ void AudioMixer::pump()
     if (frames <= 0)
         return;
     m_mix.assign(static_cast<std::size_t>(frames * Channels), 0.0f);
+    bool pause = false;
     {
         std::lock_guard lock(m_mutex);
         render(m_mix.data(), frames);
         m_written += frames;
         const double now = clockSeconds();
+        const bool idle = std::none_of(m_voices.begin(), m_voices.end(), [](const auto& v) {
+            return v.second.inUse || v.second.current || v.second.queued;
+        });
+        if (!idle)
+            m_idleSince = -1;
+        else if (m_idleSince < 0)
+            m_idleSince = now;
+        else if (now - m_idleSince > PauseAfterIdleSeconds)
+            pause = m_paused = true;
         const double offset = static_cast<double>(m_written) - now * Rate;
         m_envelope =
             m_lastPump < 0
@@ -120,6 +131,43 @@ void AudioMixer::pump()
     });
     m_stream->write(reinterpret_cast<const char*>(m_out.data()),
                     static_cast<qint64>(m_out.size() * sizeof(int16_t)));
+    if (pause) {
+        m_pumpTimer->stop();
+        m_sink->suspend();
+    }
+}
+
+void AudioMixer::resumeStream()
+{
+    if (!m_sink)
+        return;
+    m_sink->resume();
+    m_pumpTimer->start();
+    pump();
+}
+
+// Called with the mutex held.
+void AudioMixer::wakeLocked()
+{
+    m_idleSince = -1;
+    if (!m_paused)
+        return;
+    m_paused = false;
+    // The stream stood still while the clock went on: measure the write
+    // position's lead afresh.
+    m_lastPump = -1;
+    QMetaObject::invokeMethod(m_worker, [this] { resumeStream(); }, Qt::QueuedConnection);
+}
+
+void AudioMixer::setInUse(int voice, bool inUse)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_voices.find(voice);
+    if (it == m_voices.end())
+        return;
+    it->second.inUse = inUse;
+    if (inUse)
+        wakeLocked();
 }
 
 qint64 AudioMixer::positionOf(const Segment& segment, qint64 frame)
@@ -216,6 +264,7 @@ void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromP
     const auto it = m_voices.find(voice);
     if (it == m_voices.end())
         return;
+    wakeLocked();
     Segment segment{std::move(clip), std::max(at, m_written), fromPos, loop};
     Voice& v = it->second;
     if (v.current && segment.at > m_written) {

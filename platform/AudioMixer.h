@@ -37,6 +37,11 @@ public:
     // start placed from it leaves the same room for every later start.
     qint64 placementFrame() const;
 
+    // A voice in use (a player with a file open) keeps the stream running
+    // between its sounds. With no voice in use and nothing sounding for a few
+    // seconds the stream pauses, so an idle program costs no processor time.
+    void setInUse(int voice, bool inUse);
+
     // Plays `clip` from frame `fromPos` of it, starting at mixer frame `at`.
     // A sound still playing goes on until then, so back-to-back repeats join
     // without a gap.
@@ -56,12 +61,15 @@ private:
         bool loop = false;
     };
     struct Voice {
+        bool inUse = false;
         std::optional<Segment> current;
         std::optional<Segment> queued;
     };
 
     void openStream();
     void pump();
+    void resumeStream();
+    void wakeLocked();
     void render(float* out, qint64 frames);
     static qint64 positionOf(const Segment& segment, qint64 frame);
 
@@ -73,6 +81,8 @@ private:
     double m_envelope = 0;
     double m_lastPump = -1;
     bool m_hasOutput = false;
+    bool m_paused = false;
+    double m_idleSince = -1;
 
     QThread m_thread;
     // Owned by and used on m_thread only.

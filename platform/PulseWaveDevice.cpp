@@ -37,6 +37,7 @@ bool PulseWaveDevice::open()
         m_heldPath = path;
     }
     m_open = true;
+    m_mixer.setInUse(m_voice, true);
     m_position = 0;
     m_rewound = false;
     m_playing = false;
@@ -114,6 +115,7 @@ bool PulseWaveDevice::close()
         return false;
     stopRecording();
     m_mixer.stop(m_voice);
+    m_mixer.setInUse(m_voice, false);
     releaseHold();
     m_open = false;
     m_playing = false;

@@ -65,6 +65,7 @@ private slots:
     void recordingHoldsWhatTheMicrophoneHeard();
     void aHeldFileCannotBeSavedOver();
     void soundFacilityLoopsAndIsReplaced();
+    void playsOnTimeAfterTheStreamRested();
 
 private:
     QString tone(const QString& name, int ms, double hz, int leadMs = 0);
@@ -303,6 +304,30 @@ void TestWaveDevice::soundFacilityLoopsAndIsReplaced()
     // After the replacement: the short sound once, then nothing.
     QVERIFY(SoundCapture::peak(heard, replacedAt + 9600, static_cast<qint64>(heard.size())) ==
             0.0f);
+}
+
+void TestWaveDevice::playsOnTimeAfterTheStreamRested()
+{
+    const QString path = tone(QStringLiteral("rested.wav"), 200, 660);
+    // Nothing in use for a while: the output stream pauses.
+    QTest::qWait(3500);
+    auto device = m_audio->createDevice();
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    openOn(*device, path);
+    device->command(QStringLiteral("play"));
+    QTest::qWait(500);
+    device->command(QStringLiteral("prev"));
+    device->setCue(500ms);
+    device->command(QStringLiteral("play"));
+    QTest::qWait(400);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard);
+    QCOMPARE(onsets.size(), std::size_t(2));
+    QCOMPARE(onsets[1] - onsets[0], qint64(500 * 48));
+    QVERIFY2(std::abs(soundLengthMs(heard, onsets[0]) - 200) < 3,
+             QByteArray::number(soundLengthMs(heard, onsets[0])));
+    device->command(QStringLiteral("close"));
 }
 
 QTEST_MAIN(TestWaveDevice)
