@@ -137,7 +137,8 @@ int main(int argc, char** argv)
     loop.setPause(PauseMs);
     int ticks = 0;
     QObject::connect(t1, &Timer::tick, [&] { ++ticks; });
-    QTest::qWait(500);
+    // As a user's click comes: to a program that has been idle a while.
+    QTest::qWait(4000);
 
     std::size_t from = clock.samples().size();
     Clock::time_point click = Clock::now();

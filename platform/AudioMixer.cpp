@@ -131,17 +131,17 @@ void AudioMixer::pump()
     });
     m_stream->write(reinterpret_cast<const char*>(m_out.data()),
                     static_cast<qint64>(m_out.size() * sizeof(int16_t)));
-    if (pause) {
+    // Left unfed, the stream plays out what it holds and runs dry. A sound
+    // started later then fills an empty stream and is heard at once, instead
+    // of waiting behind a buffer of silence.
+    if (pause)
         m_pumpTimer->stop();
-        m_sink->suspend();
-    }
 }
 
 void AudioMixer::resumeStream()
 {
     if (!m_sink)
         return;
-    m_sink->resume();
     m_pumpTimer->start();
     pump();
 }
@@ -156,7 +156,8 @@ void AudioMixer::wakeLocked()
     // The stream stood still while the clock went on: measure the write
     // position's lead afresh.
     m_lastPump = -1;
-    QMetaObject::invokeMethod(m_worker, [this] { resumeStream(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this] { resumeStream(); }, Qt::QueuedConnection);
 }
 
 void AudioMixer::setInUse(int voice, bool inUse)
@@ -265,7 +266,14 @@ void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromP
     if (it == m_voices.end())
         return;
     wakeLocked();
-    Segment segment{std::move(clip), std::max(at, m_written), fromPos, loop};
+    if (at < m_written) {
+        // Too late for its frame: keep the sound on its grid by starting that
+        // much into it. Decided here, under the lock, because the write
+        // position moves on between any earlier look and now.
+        fromPos += m_written - at;
+        at = m_written;
+    }
+    Segment segment{std::move(clip), at, fromPos, loop};
     Voice& v = it->second;
     if (v.current && segment.at > m_written) {
         v.queued = std::move(segment);

@@ -39,12 +39,14 @@ public:
 
     // A voice in use (a player with a file open) keeps the stream running
     // between its sounds. With no voice in use and nothing sounding for a few
-    // seconds the stream pauses, so an idle program costs no processor time.
+    // seconds the stream is left to run dry, so an idle program costs no
+    // processor time and the next sound starts without delay.
     void setInUse(int voice, bool inUse);
 
-    // Plays `clip` from frame `fromPos` of it, starting at mixer frame `at`.
-    // A sound still playing goes on until then, so back-to-back repeats join
-    // without a gap.
+    // Plays `clip` from frame `fromPos` of it, starting at mixer frame `at`;
+    // when `at` has already been written, from as far into the clip as the
+    // stream has gone past it. A sound still playing goes on until then, so
+    // back-to-back repeats join without a gap.
     void start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at, bool loop);
     // Silences the voice now; returns the clip position it had reached.
     qint64 stop(int voice);

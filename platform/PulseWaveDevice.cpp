@@ -72,26 +72,17 @@ bool PulseWaveDevice::play(std::optional<std::chrono::milliseconds> cue)
     if (!m_open)
         return false;
     stopRecording();
-    const qint64 next = m_mixer.nextFrame();
     const qint64 due = (cue && m_lastStart) ? *m_lastStart + cue->count() * AudioMixer::Rate / 1000
                                             : m_mixer.placementFrame() + StartLeadFrames;
     m_lastStart = due;
-
-    qint64 from = (m_playing && !m_rewound) ? currentPosition() : m_position;
-    qint64 at = due;
-    if (due < next) {
-        // Came too late for its sample: keep the sound on its grid by
-        // starting that much into it.
-        from += next - due;
-        at = next;
-    }
+    const qint64 from = (m_playing && !m_rewound) ? currentPosition() : m_position;
     m_rewound = false;
     if (from < m_clip->frames())
-        m_mixer.start(m_voice, m_clip, from, at, false);
+        m_mixer.start(m_voice, m_clip, from, due, false);
     else
         m_mixer.stop(m_voice);
     m_playing = true;
-    m_playAt = at;
+    m_playAt = due;
     m_playFrom = from;
     return true;
 }

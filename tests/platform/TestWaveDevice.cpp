@@ -308,12 +308,15 @@ void TestWaveDevice::soundFacilityLoopsAndIsReplaced()
 
 void TestWaveDevice::playsOnTimeAfterTheStreamRested()
 {
-    const QString path = tone(QStringLiteral("rested.wav"), 200, 660);
-    // Nothing in use for a while: the output stream pauses.
-    QTest::qWait(3500);
-    auto device = m_audio->createDevice();
+    // Like every recorded phrase, the sound begins after a little silence:
+    // when a stream that ran dry gets data again, the server rewinds to play
+    // it at once, and the speakers' monitor shows the rewound stretch twice.
+    const QString path = tone(QStringLiteral("rested.wav"), 200, 660, 50);
     SoundCapture capture;
     QVERIFY(capture.start());
+    // Nothing in use for a while: the output stream runs dry.
+    QTest::qWait(3500);
+    auto device = m_audio->createDevice();
     openOn(*device, path);
     device->command(QStringLiteral("play"));
     QTest::qWait(500);
