@@ -56,7 +56,6 @@ int runParlavo(int argc, char** argv)
         // The programming window arrives with its own module; until then the
         // main window follows the splash in either case.
         mainWindow = new MainWindow(context);
-        mainWindow->setAttribute(Qt::WA_DeleteOnClose, false);
         mainWindow->show();
     });
     splash->show();
