@@ -158,10 +158,7 @@ void TestWaveDevice::cuedPlaysLandOnTheirExactSample()
     for (std::size_t i = 1; i < 4; ++i)
         QCOMPARE(onsets[i] - onsets[i - 1], qint64(400 * 48));
     const auto endOf = [&](qint64 onset) {
-        qint64 last = onset;
-        for (qint64 f = onset; f < onset + 48 * 300 && f < qint64(heard.size()); ++f)
-            last = std::fabs(heard[std::size_t(f)]) > 0.05f ? f : last;
-        return last;
+        return onset + std::llround(soundLengthMs(heard, onset) * SoundCapture::Rate / 1000);
     };
     QVERIFY(onsets[4] - onsets[3] > 400 * 48); // began late, into the sound
     QVERIFY(std::abs(endOf(onsets[4]) - endOf(onsets[3]) - 400 * 48) <= 1);
