@@ -60,13 +60,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    T1 = context.time.createTimer(this);
-    T1->setObjectName(QStringLiteral("T1"));
     Move_Cap = context.time.createTimer(this);
     Move_Cap->setObjectName(QStringLiteral("Move_Cap"));
     m_marqueeStep = context.time.createTimer(this);
     MMC1 = context.audio.createDevice();
-    m_loop = new RepeatLoop(*MMC1, *T1, context.settings, context.state, this);
+    m_loop = new RepeatLoop(*MMC1, context.time, context.settings, context.state, this);
     m_marquee = new TitleMarquee(*Move_Cap, *m_marqueeStep, this);
     connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
 
@@ -146,8 +144,9 @@ void MainWindow::buildControls()
     Slider1->setSingleStep(250);
     Slider1->setPageStep(1000);
     Slider1->setValue(1000);
-    connect(Slider1, &QScrollBar::valueChanged, this, [this](int value) {
-        m_loop->setPause(value);
+    connect(Slider1, &QScrollBar::valueChanged, m_loop, &RepeatLoop::setPause);
+    connect(m_loop, &RepeatLoop::pauseChanged, this, [this](int pause) {
+        Slider1->setValue(pause);
         showPause();
     });
 
@@ -269,10 +268,9 @@ void MainWindow::place()
 void MainWindow::startPhrase(int slot)
 {
     setCursor(Qt::BusyCursor);
-    T1->setEnabled(false);
+    m_loop->halt();
     m_context.state.curSlot = slot;
     Slider1->setMinimum(0);
-    Slider1->setValue(1000);
     m_loop->setPause(1000);
     playit();
 }
@@ -284,7 +282,7 @@ void MainWindow::playit()
 
 void MainWindow::showPause()
 {
-    L5->setText(pauseText(Slider1->value()));
+    L5->setText(pauseText(m_loop->pause()));
 }
 
 void MainWindow::MenuStatus()
@@ -329,9 +327,8 @@ void MainWindow::suspendPlay()
 
 void MainWindow::releasePlay()
 {
-    T1->setEnabled(false);
-    MMC1->command(QStringLiteral("stop"));
-    MMC1->command(QStringLiteral("close"));
+    m_loop->suspend();
+    m_loop->stopAndRelease();
 }
 
 void MainWindow::toggleStartupScreen()

@@ -35,7 +35,6 @@ public:
     void Ovisiblef();
 
     WaveDevice& mainPlayer() { return *MMC1; }
-    Timer& repeatTimer() { return *T1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
 
 protected:
@@ -85,7 +84,6 @@ private:
     QAction* mnu_product = nullptr;
     QAction* mnu_about = nullptr;
 
-    Timer* T1 = nullptr;
     Timer* Move_Cap = nullptr;
     Timer* m_marqueeStep = nullptr;
     std::unique_ptr<WaveDevice> MMC1;

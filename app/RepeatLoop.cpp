@@ -3,21 +3,33 @@
 
 #include "PhraseSlots.h"
 #include "SharedState.h"
+#include "TimeSource.h"
 #include "Timer.h"
 #include "WaveDevice.h"
 
 #include <algorithm>
 
-RepeatLoop::RepeatLoop(WaveDevice& player, Timer& repeatTimer, SettingsStore& settings,
+RepeatLoop::RepeatLoop(WaveDevice& player, TimeSource& time, SettingsStore& settings,
                        SharedState& state, QObject* parent)
-    : QObject(parent), m_player(player), m_timer(repeatTimer), m_settings(settings), m_state(state)
+    : QObject(parent), m_player(player), T1(time.createTimer(this)), m_settings(settings),
+      m_state(state)
 {
-    connect(&m_timer, &Timer::tick, this, &RepeatLoop::repeat);
+    T1->setObjectName(QStringLiteral("T1"));
+    connect(T1, &Timer::tick, this, &RepeatLoop::repeat);
 }
 
 void RepeatLoop::setPause(int pauseMs)
 {
-    m_pause = std::clamp(pauseMs, 0, 10000);
+    const int pause = std::clamp(pauseMs, 0, 10000);
+    if (pause == m_pause)
+        return;
+    m_pause = pause;
+    emit pauseChanged(m_pause);
+}
+
+bool RepeatLoop::isRepeating() const
+{
+    return T1->isEnabled();
 }
 
 std::chrono::milliseconds RepeatLoop::repeatInterval() const
@@ -25,7 +37,7 @@ std::chrono::milliseconds RepeatLoop::repeatInterval() const
     return std::chrono::milliseconds(m_state.playLen + m_pause);
 }
 
-void RepeatLoop::playit()
+void RepeatLoop::open()
 {
     m_player.command(QStringLiteral("stop"));
     m_player.command(QStringLiteral("close"));
@@ -35,33 +47,53 @@ void RepeatLoop::playit()
     m_player.setDeviceType(QStringLiteral("WaveAudio"));
     m_player.setFileName(PhraseSlots::file(m_settings, m_state.curSlot));
     m_player.command(QStringLiteral("Open"));
+}
+
+void RepeatLoop::playit()
+{
+    open();
     m_player.command(QStringLiteral("prev"));
     m_player.command(QStringLiteral("play"));
     m_state.playLen = m_player.length();
     emit phraseStarted();
-    m_timer.setInterval(repeatInterval());
-    m_timer.setEnabled(true);
+    T1->setInterval(repeatInterval());
+    T1->setEnabled(true);
+}
+
+void RepeatLoop::startPhase()
+{
+    open();
+    m_state.playLen = m_player.length();
+    // Due at once: the tick plays the first repetition and re-arms to the
+    // phrase length plus the pause from its own deadline.
+    T1->setInterval(std::chrono::milliseconds(1));
+    T1->setEnabled(true);
 }
 
 void RepeatLoop::repeat()
 {
     // The gap that has just ended is the interval the timer ran with; the
     // player places this start exactly that far after the last one.
-    const std::chrono::milliseconds elapsed = m_timer.interval();
-    m_timer.setInterval(repeatInterval());
+    const std::chrono::milliseconds elapsed = T1->interval();
+    T1->setInterval(repeatInterval());
     m_player.command(QStringLiteral("prev"));
     m_player.setCue(elapsed);
     m_player.command(QStringLiteral("play"));
 }
 
-void RepeatLoop::stopAndRelease()
+void RepeatLoop::halt()
 {
-    m_timer.setEnabled(false);
-    m_player.command(QStringLiteral("close"));
+    T1->setEnabled(false);
 }
 
 void RepeatLoop::suspend()
 {
-    m_timer.setEnabled(false);
+    T1->setEnabled(false);
     m_player.command(QStringLiteral("stop"));
+}
+
+void RepeatLoop::stopAndRelease()
+{
+    T1->setEnabled(false);
+    m_player.command(QStringLiteral("close"));
 }

@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     QtTimeSource time;
     SharedState state;
     auto player = audio.createDevice();
-    Timer* t1 = time.createTimer(&app);
-    RepeatLoop loop(*player, *t1, settings, state);
+    RepeatLoop loop(*player, time, settings, state);
+    Timer* t1 = &loop.repeatTimer();
     loop.setPause(PauseMs);
     int ticks = 0;
     QObject::connect(t1, &Timer::tick, [&] { ++ticks; });

@@ -4,6 +4,7 @@
 #include <QString>
 
 class Dialogs;
+class HelpViewer;
 class ProcessLauncher;
 class Screen;
 class SettingsStore;
@@ -17,6 +18,7 @@ struct AppContext {
     TimeSource& time;
     WaveAudio& audio;
     Dialogs& dialogs;
+    HelpViewer& help;
     ProcessLauncher& launcher;
     const Screen& screen;
     SharedState& state;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsStore.h"
 
+#include "SettingsBatch.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -65,5 +67,22 @@ bool SettingsStore::deleteSection(const QString& section)
     if (!ini.childGroups().contains(section))
         return false;
     ini.remove(section);
+    return commit(ini);
+}
+
+bool SettingsStore::apply(const SettingsBatch& batch)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSettings ini(m_path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return false;
+    // QSettings keeps the changes in memory until sync(), which replaces the
+    // file in one rename.
+    for (const SettingsBatch::Change& change : batch.changes()) {
+        if (change.key.isEmpty())
+            ini.remove(change.section);
+        else
+            ini.setValue(groupKey(change.section, change.key), change.value);
+    }
     return commit(ini);
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class SettingsBatch;
+
 // Per-user text values addressed by section and key, kept in one INI file.
 // Nothing is cached: every call goes to the file, so a value written by one
 // window is seen at once by every other.
@@ -20,6 +22,9 @@ public:
     // so a crash leaves either the old or the new contents.
     bool write(const QString& section, const QString& key, const QString& value);
     bool deleteSection(const QString& section);
+    // Every change of the batch, in order, in one atomic replacement of the
+    // file: afterwards it holds all of them or none.
+    bool apply(const SettingsBatch& batch);
 
     const QString& path() const { return m_path; }
 

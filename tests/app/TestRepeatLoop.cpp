@@ -17,6 +17,8 @@ private slots:
     void pauseChangeTakesEffectAfterTheRunningGap();
     void playitOnAnotherSlotSwitchesAtOnce();
     void stopButtonEndsTheRepeatsAndReleasesThePlayer();
+    void programmedPhaseSoundsAtOnceThenKeepsTheGrid();
+    void pauseIsOwnedAndAnnouncedOnce();
     void missingFileRepeatsSilentlyWithoutTrouble();
 
 private:
@@ -26,7 +28,6 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<WaveDevice> m_player;
     RecordingWaveDevice* m_device = nullptr;
-    std::unique_ptr<Timer> m_t1;
     std::unique_ptr<RepeatLoop> m_loop;
     QList<qint64> m_plays;
 };
@@ -41,8 +42,7 @@ void TestRepeatLoop::init()
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("p2.wav"))] = 1250;
     m_player = m_env->fakeAudio.createDevice();
     m_device = static_cast<RecordingWaveDevice*>(m_player.get());
-    m_t1.reset(m_env->time.createTimer(nullptr));
-    m_loop = std::make_unique<RepeatLoop>(*m_player, *m_t1, m_env->settings, m_env->state);
+    m_loop = std::make_unique<RepeatLoop>(*m_player, m_env->time, m_env->settings, m_env->state);
     m_plays.clear();
     m_device->onCommand = [this](const QString& c) {
         if (c == QLatin1String("play"))
@@ -117,9 +117,41 @@ void TestRepeatLoop::stopButtonEndsTheRepeatsAndReleasesThePlayer()
     m_loop->stopAndRelease();
     QCOMPARE(m_device->commands.last(), QStringLiteral("close"));
     QVERIFY(!m_device->isOpen());
-    QVERIFY(!m_t1->isEnabled());
+    QVERIFY(!m_loop->repeatTimer().isEnabled());
     m_env->time.advance(1h);
     QCOMPARE(playTimes(), (QList<qint64>{0, 3000}));
+}
+
+void TestRepeatLoop::programmedPhaseSoundsAtOnceThenKeepsTheGrid()
+{
+    m_env->state.curSlot = 2;
+    m_loop->setPause(500);
+    m_loop->startPhase();
+    // Opened, but the sound comes from the timer's first tick.
+    QCOMPARE(m_device->commands, (QStringList{"stop", "close", "open " + m_env->file("p2.wav")}));
+    QCOMPARE(m_env->state.playLen, 1250);
+    m_env->time.advance(6000ms);
+    QCOMPARE(playTimes(), (QList<qint64>{1, 1751, 3501, 5251}));
+    const QStringList before = m_device->commands;
+    m_loop->halt();
+    // A sounding repetition plays to its end: the player is not touched.
+    QCOMPARE(m_device->commands, before);
+    QVERIFY(m_device->isOpen());
+    m_env->time.advance(1h);
+    QCOMPARE(playTimes().size(), 4);
+}
+
+void TestRepeatLoop::pauseIsOwnedAndAnnouncedOnce()
+{
+    QList<int> announced;
+    connect(m_loop.get(), &RepeatLoop::pauseChanged, this,
+            [&announced](int pause) { announced.append(pause); });
+    m_loop->setPause(2500);
+    m_loop->setPause(2500);
+    m_loop->setPause(20000);
+    m_loop->setPause(-5);
+    QCOMPARE(announced, (QList<int>{2500, 10000, 0}));
+    QCOMPARE(m_loop->pause(), 0);
 }
 
 void TestRepeatLoop::missingFileRepeatsSilentlyWithoutTrouble()

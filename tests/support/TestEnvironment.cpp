@@ -10,6 +10,7 @@ TestEnvironment::TestEnvironment()
 
 AppContext TestEnvironment::context(WaveAudio* audio)
 {
-    return AppContext{settings, time,      audio ? *audio : fakeAudio, dialogs, launcher, screen,
-                      state,    programDir};
+    return AppContext{settings, time,  audio ? *audio : fakeAudio,
+                      dialogs,  help,  launcher,
+                      screen,   state, programDir};
 }

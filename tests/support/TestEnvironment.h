@@ -5,6 +5,7 @@
 #include "FakeTimeSource.h"
 #include "FakeWaveAudio.h"
 #include "ProcessLauncher.h"
+#include "RecordingHelpViewer.h"
 #include "Screen.h"
 #include "ScriptedDialogs.h"
 #include "SettingsStore.h"
@@ -41,6 +42,7 @@ struct TestEnvironment {
     FakeTimeSource time;
     FakeWaveAudio fakeAudio;
     ScriptedDialogs dialogs;
+    RecordingHelpViewer help;
     RecordingLauncher launcher;
     FakeScreen screen;
     SharedState state;

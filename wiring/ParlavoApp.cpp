@@ -2,6 +2,7 @@
 #include "ParlavoApp.h"
 
 #include "AppContext.h"
+#include "HelpViewer.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
@@ -22,6 +23,14 @@
 #include <QFileInfo>
 #include <QPointer>
 
+namespace {
+// TODO(help): replaced by the help window before this lands.
+class NoHelpViewer : public HelpViewer {
+public:
+    void show(QWidget*, const QString&, HelpCommand, int) override {}
+};
+} // namespace
+
 int runParlavo(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -40,10 +49,12 @@ int runParlavo(int argc, char** argv)
     QtTimeSource time;
     PulseWaveAudio audio;
     QtDialogs dialogs;
+    NoHelpViewer help;
     QtProcessLauncher launcher;
     QtScreen screen;
     SharedState state;
-    AppContext context{settings, time, audio, dialogs, launcher, screen, state, programDirectory()};
+    AppContext context{settings, time,   audio, dialogs,           help,
+                       launcher, screen, state, programDirectory()};
 
     state.helpFile = context.programDir + QStringLiteral("/Parlv.hlp");
     state.screenMode = classifyScreen(screen);

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Several changes to the settings that must reach the file together:
+// SettingsStore::apply() writes all of them in one replacement of the file.
+class SettingsBatch {
+public:
+    struct Change {
+        QString section;
+        QString key; // empty: remove the whole section
+        QString value;
+    };
+
+    SettingsBatch& removeSection(const QString& section)
+    {
+        m_changes.append({section, {}, {}});
+        return *this;
+    }
+    SettingsBatch& set(const QString& section, const QString& key, const QString& value)
+    {
+        m_changes.append({section, key, value});
+        return *this;
+    }
+
+    const QList<Change>& changes() const { return m_changes; }
+    bool isEmpty() const { return m_changes.isEmpty(); }
+
+private:
+    QList<Change> m_changes;
+};
