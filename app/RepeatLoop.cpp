@@ -9,6 +9,13 @@
 
 #include <algorithm>
 
+namespace {
+qint64 toNs(std::chrono::milliseconds ms)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(ms).count();
+}
+} // namespace
+
 RepeatLoop::RepeatLoop(WaveDevice& player, TimeSource& time, SettingsStore& settings,
                        SharedState& state, QObject* parent)
     : QObject(parent), m_player(player), T1(time.createTimer(this)), m_settings(settings),
@@ -52,12 +59,17 @@ void RepeatLoop::open()
 void RepeatLoop::playit()
 {
     open();
-    m_player.command(QStringLiteral("prev"));
-    m_player.command(QStringLiteral("play"));
     m_state.playLen = m_player.length();
-    emit phraseStarted();
+    // The timer is armed first so that this play and every repetition sit on
+    // one grid of its deadlines: the first gap is as long as the others.
     T1->setInterval(repeatInterval());
     T1->setEnabled(true);
+    m_player.command(QStringLiteral("prev"));
+    if (T1->isArmed())
+        m_player.setCue(T1->nextDeadline() - toNs(T1->interval()));
+    m_player.command(QStringLiteral("play"));
+    emit phraseStarted();
+    announceNext();
 }
 
 void RepeatLoop::startPhase()
@@ -68,22 +80,33 @@ void RepeatLoop::startPhase()
     // phrase length plus the pause from its own deadline.
     T1->setInterval(std::chrono::milliseconds(1));
     T1->setEnabled(true);
+    announceNext();
 }
 
 void RepeatLoop::repeat()
 {
-    // The gap that has just ended is the interval the timer ran with; the
-    // player places this start exactly that far after the last one.
-    const std::chrono::milliseconds elapsed = T1->interval();
+    // Each repetition belongs to its tick's deadline, not to the moment the
+    // tick is handled, nor to the previous start plus an interval.
+    const qint64 due = T1->tickDeadline();
     T1->setInterval(repeatInterval());
     m_player.command(QStringLiteral("prev"));
-    m_player.setCue(elapsed);
+    m_player.setCue(due);
     m_player.command(QStringLiteral("play"));
+    announceNext();
+}
+
+void RepeatLoop::announceNext()
+{
+    // The next repetition is known a whole interval ahead: the player queues
+    // it now, so a busy window thread cannot make it late.
+    if (T1->isArmed())
+        m_player.expectPlayAt(T1->nextDeadline());
 }
 
 void RepeatLoop::halt()
 {
     T1->setEnabled(false);
+    m_player.withdrawExpected();
 }
 
 void RepeatLoop::suspend()

@@ -47,6 +47,7 @@ signals:
 private:
     void open();
     void repeat();
+    void announceNext();
     std::chrono::milliseconds repeatInterval() const;
 
     WaveDevice& m_player;

@@ -23,6 +23,8 @@ public:
 
     // Nanoseconds on the time source's monotonic clock; meaningful while armed.
     qint64 nextDeadline() const { return m_next; }
+    // Inside a tick: the deadline that tick belongs to.
+    qint64 tickDeadline() const { return m_current; }
     bool isArmed() const { return m_enabled && m_interval.count() > 0; }
 
 signals:

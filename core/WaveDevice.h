@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <chrono>
 #include <optional>
 
 // One wave-audio player, driven by settings and text commands:
@@ -20,11 +19,17 @@ public:
     void setFileName(const QString& path) { m_fileName = path; }
     QString fileName() const { return m_fileName; }
 
-    // Where the next "play" starts: this long after the previous "play"
-    // started, on the sample that belongs to that moment. Used by repeat
-    // timers so that each repetition lands exactly one interval after the
-    // last; ignored when nothing has played since "Open".
-    void setCue(std::chrono::milliseconds afterPreviousStart) { m_cue = afterPreviousStart; }
+    // The moment the next "play" belongs to, in nanoseconds on the timers'
+    // monotonic clock (a Timer's deadline): the sound starts on the sample
+    // that belongs to it, and when that has gone by, as far into the sound as
+    // the moment lies back, so that repetitions keep to their timer's grid.
+    void setCue(qint64 deadlineNs) { m_cue = deadlineNs; }
+    // Announces the moment a later "prev" + "play" will be cued at, so that
+    // the player can queue the sound ahead of it. "stop", "close", "Open",
+    // "record" and withdrawExpected() drop the announcement: a sound
+    // announced and then dropped is never heard.
+    void expectPlayAt(qint64 deadlineNs) { expect(deadlineNs); }
+    void withdrawExpected() { expect(std::nullopt); }
 
     void command(const QString& text);
     bool lastCommandSucceeded() const { return m_lastOk; }
@@ -35,7 +40,8 @@ public:
 protected:
     virtual bool open() = 0;
     virtual bool rewind() = 0; // "prev"
-    virtual bool play(std::optional<std::chrono::milliseconds> cue) = 0;
+    virtual bool play(std::optional<qint64> cueNs) = 0;
+    virtual void expect(std::optional<qint64> deadlineNs) = 0;
     virtual bool stop() = 0;
     virtual bool close() = 0;
     virtual bool record() = 0;
@@ -49,6 +55,6 @@ private:
     bool m_shareable = false;
     QString m_deviceType;
     QString m_fileName;
-    std::optional<std::chrono::milliseconds> m_cue;
+    std::optional<qint64> m_cue;
     bool m_lastOk = true;
 };

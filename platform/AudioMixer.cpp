@@ -1,312 +1,422 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioMixer.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
-#include <QTimer>
+#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sched.h>
 
 namespace {
 constexpr int Channels = 2;
-constexpr int BytesPerFrame = Channels * 2;
-// What is asked of the server; it grants about three quarters. Smaller
-// buffers ran dry on PulseAudio every few seconds, and each time the server
-// stretches the stream with silence: a click in the phrase and every later
-// repeat late by as much. This size is the smallest that kept a steady stream.
-constexpr int BufferMs = 50;
-constexpr int PumpMs = 4;
-constexpr double PauseAfterIdleSeconds = 3.0;
-// How fast the envelope may sink: covers any drift between the sound card's
-// clock and ours (2 frames a second per 100 ppm, with room to spare).
-constexpr double EnvelopeDecayPerSecond = AudioMixer::Rate * 5e-4;
+constexpr qint64 BytesPerFrame = Channels * sizeof(float);
+// Queued ahead of the server's read position: longer than any stall a busy
+// desktop puts on a normal thread, so a repeat is in the server's hands long
+// before it is due.
+constexpr qint64 HorizonFrames = AudioMixer::Rate * 3 / 2;
+// How close to what is playing a change may be written: the server rewinds
+// its output to take it, but not right up to the frame that is sounding.
+constexpr qint64 MarginFrames = AudioMixer::Rate * 10 / 1000;
+constexpr qint64 ChunkFrames = AudioMixer::Rate / 10;
+constexpr qint64 RequestFrames = AudioMixer::Rate / 5;
+constexpr qint64 IdleAfterFrames = AudioMixer::Rate * 5;
+// The server's report of the stream's position wobbles by a few
+// milliseconds; the card and the system clock may part by this much before
+// starts follow the card (every 100 s on a card 100 ppm off).
+constexpr qint64 ClockToleranceFrames = AudioMixer::Rate * 10 / 1000;
+constexpr int RetryMs = 1000;
 
-double clockSeconds()
+qint64 steadyNowNs()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void unrefOperation(pa_operation* operation)
+{
+    if (operation)
+        pa_operation_unref(operation);
 }
 } // namespace
 
-AudioMixer::AudioMixer()
+// The default output may have changed: follow it.
+void AudioMixer::onServerEvent(pa_context* c, int type, void* self)
 {
-    m_thread.setObjectName(QStringLiteral("audio-mixer"));
-    m_thread.start(QThread::TimeCriticalPriority);
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    // Build the stream on the mixer thread and wait, so that the first sound
-    // of the program does not pay for the connection to the server.
-    QMetaObject::invokeMethod(
-        m_worker, [this] { openStream(); }, Qt::BlockingQueuedConnection);
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+        return;
+    unrefOperation(pa_context_get_server_info(
+        c,
+        [](pa_context* ctx, const pa_server_info* info, void* me) {
+            auto* mixer = static_cast<AudioMixer*>(me);
+            if (!info || !info->default_sink_name || !mixer->m_stream || !mixer->m_ready)
+                return;
+            const char* current = pa_stream_get_device_name(mixer->m_stream);
+            if (current && std::strcmp(current, info->default_sink_name) == 0)
+                return;
+            unrefOperation(
+                pa_context_move_sink_input_by_name(ctx, pa_stream_get_index(mixer->m_stream),
+                                                   info->default_sink_name, nullptr, nullptr));
+        },
+        self));
+}
+
+// The main loop's lock, taken unless the caller is the main loop's own thread
+// (libpulse calls back with it held).
+class AudioMixer::Lock {
+public:
+    explicit Lock(pa_threaded_mainloop* loop)
+        : m_loop(pa_threaded_mainloop_in_thread(loop) ? nullptr : loop)
+    {
+        if (m_loop)
+            pa_threaded_mainloop_lock(m_loop);
+    }
+    ~Lock()
+    {
+        if (m_loop)
+            pa_threaded_mainloop_unlock(m_loop);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    pa_threaded_mainloop* m_loop;
+};
+
+AudioMixer::AudioMixer() : m_schedule(IdleAfterFrames), m_clock(Rate, ClockToleranceFrames)
+{
+    m_loop = pa_threaded_mainloop_new();
+    pa_threaded_mainloop_set_name(m_loop, "audio-mixer");
+    if (pa_threaded_mainloop_start(m_loop) < 0)
+        return;
+    Lock lock(m_loop);
+    // Real-time scheduling where the system grants it; refused quietly elsewhere.
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(m_loop),
+        [](pa_mainloop_api*, void*) {
+            sched_param param{};
+            param.sched_priority = 5;
+            sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
+        },
+        nullptr);
+    // Nothing here waits for the server: a frozen one only delays sound.
+    connect();
 }
 
 AudioMixer::~AudioMixer()
 {
-    if (m_thread.isRunning()) {
-        QMetaObject::invokeMethod(
-            m_worker,
-            [this] {
-                delete m_pumpTimer;
-                m_pumpTimer = nullptr;
-                if (m_sink) {
-                    m_sink->stop();
-                    delete m_sink;
-                    m_sink = nullptr;
-                }
+    {
+        Lock lock(m_loop);
+        m_closing = true;
+        dropStream();
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+            m_context = nullptr;
+        }
+        if (m_retry) {
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
+            m_retry = nullptr;
+        }
+    }
+    // The loop's thread ends here, before anything else of the program goes.
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+}
+
+void AudioMixer::connect()
+{
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Parlavo");
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
+    m_context = pa_context_new_with_proplist(api, "Parlavo", props);
+    pa_proplist_free(props);
+    if (!m_context) {
+        reconnectLater(RetryMs);
+        return;
+    }
+    pa_context_set_state_callback(m_context, &AudioMixer::onContextState, this);
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+        reconnectLater(RetryMs);
+    }
+}
+
+void AudioMixer::reconnectLater(int ms)
+{
+    if (m_closing || m_retry)
+        return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
+    timeval when{};
+    pa_gettimeofday(&when);
+    pa_timeval_add(&when, static_cast<pa_usec_t>(ms) * 1000);
+    m_retry = api->time_new(
+        api, &when,
+        [](pa_mainloop_api* a, pa_time_event* e, const timeval*, void* self) {
+            auto* mixer = static_cast<AudioMixer*>(self);
+            a->time_free(e);
+            mixer->m_retry = nullptr;
+            if (mixer->m_closing)
+                return;
+            if (!mixer->m_context)
+                mixer->connect();
+            else if (!mixer->m_stream)
+                mixer->openStream();
+        },
+        this);
+}
+
+void AudioMixer::onContextState(pa_context* c, void* self)
+{
+    auto* mixer = static_cast<AudioMixer*>(self);
+    switch (pa_context_get_state(c)) {
+    case PA_CONTEXT_READY:
+        pa_context_set_subscribe_callback(
+            c,
+            [](pa_context* ctx, pa_subscription_event_type_t type, uint32_t, void* me) {
+                onServerEvent(ctx, static_cast<int>(type), me);
             },
-            Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+            mixer);
+        unrefOperation(pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
+        mixer->openStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        // The server went away (or never answered): start again with a new
+        // connection, which finds the server that took its place.
+        mixer->dropStream();
+        pa_context_set_state_callback(c, nullptr, nullptr);
+        pa_context_set_subscribe_callback(c, nullptr, nullptr);
+        pa_context_unref(c);
+        mixer->m_context = nullptr;
+        mixer->reconnectLater(RetryMs);
+        break;
+    default:
+        break;
     }
 }
 
 void AudioMixer::openStream()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return; // no sound server: every voice stays silent
-    QAudioFormat format;
-    format.setSampleRate(Rate);
-    format.setChannelCount(Channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = new QAudioSink(device, format);
-    m_sink->setBufferSize(Rate * BytesPerFrame * BufferMs / 1000);
-    m_stream = m_sink->start();
-    if (!m_stream || m_sink->error() != QAudio::NoError) {
-        delete m_sink;
-        m_sink = nullptr;
-        m_stream = nullptr;
+    if (m_closing || !m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, Rate, Channels};
+    m_stream = pa_stream_new(m_context, "Phrases", &spec, nullptr);
+    if (!m_stream) {
+        reconnectLater(RetryMs);
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_hasOutput = true;
+    pa_stream_set_state_callback(m_stream, &AudioMixer::onStreamState, this);
+    pa_stream_set_write_callback(m_stream, &AudioMixer::onWrite, this);
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = static_cast<uint32_t>((HorizonFrames + MarginFrames) * BytesPerFrame);
+    // Play whatever is there, never wait to fill up first: after a gap the
+    // next sound starts at once.
+    attr.prebuf = 0;
+    attr.minreq = static_cast<uint32_t>(RequestFrames * BytesPerFrame);
+    attr.fragsize = static_cast<uint32_t>(-1);
+    // Never corked: libpulse 16 reports nonsense times for a stream uncorked
+    // after it had run. Running on silence costs a wake-up per request (five
+    // a second) and nothing more.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        dropStream();
+        reconnectLater(RetryMs);
     }
-    m_pumpTimer = new QTimer;
-    m_pumpTimer->setTimerType(Qt::PreciseTimer);
-    m_pumpTimer->setInterval(PumpMs);
-    QObject::connect(m_pumpTimer, &QTimer::timeout, m_pumpTimer, [this] { pump(); });
-    m_pumpTimer->start();
-    pump();
 }
 
-void AudioMixer::pump()
+void AudioMixer::onStreamState(pa_stream* s, void* self)
 {
-    if (!m_sink || !m_stream)
-        return;
-    const qint64 frames = m_sink->bytesFree() / BytesPerFrame;
-    if (frames <= 0)
-        return;
-    m_mix.assign(static_cast<std::size_t>(frames * Channels), 0.0f);
-    bool pause = false;
-    {
-        std::lock_guard lock(m_mutex);
-        render(m_mix.data(), frames);
-        m_written += frames;
-        const double now = clockSeconds();
-        const bool idle = std::none_of(m_voices.begin(), m_voices.end(), [](const auto& v) {
-            return v.second.inUse || v.second.current || v.second.queued;
-        });
-        if (!idle)
-            m_idleSince = -1;
-        else if (m_idleSince < 0)
-            m_idleSince = now;
-        else if (now - m_idleSince > PauseAfterIdleSeconds)
-            pause = m_paused = true;
-        const double offset = static_cast<double>(m_written) - now * Rate;
-        m_envelope =
-            m_lastPump < 0
-                ? offset
-                : std::max(offset, m_envelope - (now - m_lastPump) * EnvelopeDecayPerSecond);
-        m_lastPump = now;
+    auto* mixer = static_cast<AudioMixer*>(self);
+    switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        mixer->m_ready = true;
+        ++mixer->m_generation;
+        mixer->m_written = 0;
+        mixer->m_clock.reset();
+        mixer->writeAhead();
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        mixer->dropStream();
+        mixer->reconnectLater(RetryMs);
+        break;
+    default:
+        break;
     }
-    m_out.resize(m_mix.size());
-    std::transform(m_mix.begin(), m_mix.end(), m_out.begin(), [](float v) {
-        return static_cast<int16_t>(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-    });
-    m_stream->write(reinterpret_cast<const char*>(m_out.data()),
-                    static_cast<qint64>(m_out.size() * sizeof(int16_t)));
-    // Left unfed, the stream plays out what it holds and runs dry. A sound
-    // started later then fills an empty stream and is heard at once, instead
-    // of waiting behind a buffer of silence.
-    if (pause)
-        m_pumpTimer->stop();
 }
 
-void AudioMixer::resumeStream()
+void AudioMixer::dropStream()
 {
-    if (!m_sink)
+    if (!m_stream)
         return;
-    m_pumpTimer->start();
-    pump();
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_ready = false;
+    // Frames of a stream that is gone mean nothing on the next one.
+    m_schedule.clear();
 }
 
-// Called with the mutex held.
-void AudioMixer::wakeLocked()
+qint64 AudioMixer::audibleFrame() const
 {
-    m_idleSince = -1;
-    if (!m_paused)
+    pa_usec_t usec = 0;
+    if (!m_ready || pa_stream_get_time(m_stream, &usec) < 0)
+        return 0;
+    return static_cast<qint64>(usec * Rate / 1'000'000);
+}
+
+qint64 AudioMixer::earliestFrame() const
+{
+    return audibleFrame() + MarginFrames;
+}
+
+void AudioMixer::onWrite(pa_stream*, size_t, void* self)
+{
+    static_cast<AudioMixer*>(self)->writeAhead();
+}
+
+void AudioMixer::writeAhead()
+{
+    if (!m_ready)
         return;
-    m_paused = false;
-    // The stream stood still while the clock went on: measure the write
-    // position's lead afresh.
-    m_lastPump = -1;
-    QMetaObject::invokeMethod(
-        m_worker, [this] { resumeStream(); }, Qt::QueuedConnection);
+    const qint64 audible = audibleFrame();
+    m_schedule.forget(audible - IdleAfterFrames);
+    const qint64 earliest = audible + MarginFrames;
+    // Fallen behind (the stream ran dry): go on from what can still sound.
+    m_written = std::max(m_written, earliest);
+    const qint64 target = earliest + HorizonFrames;
+    while (m_written < target) {
+        const qint64 count = std::min(ChunkFrames, target - m_written);
+        m_mix.assign(static_cast<std::size_t>(count * Channels), 0.0f);
+        const qint64 ready = m_schedule.render(m_mix.data(), m_written, count);
+        if (ready <= 0)
+            break;
+        pa_stream_write(m_stream, m_mix.data(), static_cast<size_t>(ready * BytesPerFrame), nullptr,
+                        m_written * BytesPerFrame, PA_SEEK_ABSOLUTE);
+        m_written += ready;
+        if (ready < count)
+            break; // a clip still being decoded: the rest when it has grown
+    }
 }
 
-void AudioMixer::setInUse(int voice, bool inUse)
+void AudioMixer::rewriteFrom(qint64 frame)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_voices.find(voice);
-    if (it == m_voices.end())
+    if (!m_ready)
         return;
-    it->second.inUse = inUse;
-    if (inUse)
-        wakeLocked();
-}
-
-qint64 AudioMixer::positionOf(const Segment& segment, qint64 frame)
-{
-    return segment.fromPos + (frame - segment.at);
-}
-
-// Called with the mutex held; mixes frames [m_written, m_written + frames).
-void AudioMixer::render(float* out, qint64 frames)
-{
-    const qint64 first = m_written;
-    const qint64 end = first + frames;
-    for (auto& [id, voice] : m_voices) {
-        qint64 frame = first;
-        while (frame < end && voice.current) {
-            // The queued start takes over when its frame comes.
-            if (voice.queued && voice.queued->at <= frame) {
-                voice.current = std::move(voice.queued);
-                voice.queued.reset();
-            }
-            const Segment& seg = *voice.current;
-            const qint64 stopAt = voice.queued ? std::min(end, voice.queued->at) : end;
-            const qint64 length = seg.clip ? seg.clip->frames() : 0;
-            if (frame < seg.at) {
-                frame = std::min(stopAt, seg.at);
-                continue;
-            }
-            if (length == 0) {
-                frame = stopAt;
-                if (!voice.queued)
-                    voice.current.reset();
-                continue;
-            }
-            while (frame < stopAt) {
-                qint64 pos = positionOf(seg, frame);
-                if (seg.loop)
-                    pos %= length;
-                if (pos >= length)
-                    break;
-                const float* in = &seg.clip->samples[static_cast<std::size_t>(pos * Channels)];
-                float* o = &out[(frame - first) * Channels];
-                o[0] += in[0];
-                o[1] += in[1];
-                ++frame;
-            }
-            if (frame < stopAt) {
-                // The sound has ended; wait for the queued start, if any.
-                if (voice.queued)
-                    frame = stopAt;
-                else
-                    voice.current.reset();
-            }
-        }
-        if (!voice.current && voice.queued && voice.queued->at < end) {
-            voice.current = std::move(voice.queued);
-            voice.queued.reset();
-        }
+    const qint64 from = std::max(frame, earliestFrame());
+    if (from >= m_written) {
+        writeAhead();
+        return;
+    }
+    const qint64 queuedEnd = m_written;
+    m_written = from;
+    writeAhead();
+    if (m_written < queuedEnd) {
+        // What was queued there is no longer wanted, even if its
+        // replacement is not ready yet: silence it.
+        m_mix.assign(static_cast<std::size_t>((queuedEnd - m_written) * Channels), 0.0f);
+        pa_stream_write(m_stream, m_mix.data(), m_mix.size() * sizeof(float), nullptr,
+                        m_written * BytesPerFrame, PA_SEEK_ABSOLUTE);
     }
 }
 
 int AudioMixer::addVoice()
 {
-    std::lock_guard lock(m_mutex);
-    const int id = m_nextVoice++;
-    m_voices.emplace(id, Voice{});
-    return id;
+    Lock lock(m_loop);
+    return m_schedule.addVoice();
 }
 
 void AudioMixer::removeVoice(int voice)
 {
-    std::lock_guard lock(m_mutex);
-    m_voices.erase(voice);
+    Lock lock(m_loop);
+    m_schedule.stop(voice, std::numeric_limits<qint64>::min());
+    m_schedule.removeVoice(voice);
+    rewriteFrom(earliestFrame());
 }
 
-qint64 AudioMixer::nextFrame() const
+void AudioMixer::setInUse(int voice, bool inUse)
 {
-    std::lock_guard lock(m_mutex);
-    return m_written;
+    Lock lock(m_loop);
+    m_schedule.setInUse(voice, inUse, audibleFrame());
 }
 
-qint64 AudioMixer::placementFrame() const
+void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos,
+                       std::optional<qint64> deadlineNs, bool loop)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_lastPump < 0)
-        return m_written;
-    const auto smooth = static_cast<qint64>(std::ceil(clockSeconds() * Rate + m_envelope));
-    return std::max(m_written, smooth);
-}
-
-void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at,
-                       bool loop)
-{
-    std::lock_guard lock(m_mutex);
-    const auto it = m_voices.find(voice);
-    if (it == m_voices.end())
-        return;
-    wakeLocked();
-    if (at < m_written) {
-        // Too late for its frame: keep the sound on its grid by starting that
-        // much into it. Decided here, under the lock, because the write
-        // position moves on between any earlier look and now.
-        fromPos += m_written - at;
-        at = m_written;
+    Lock lock(m_loop);
+    if (!m_ready)
+        return; // no server (yet): silence
+    const qint64 earliest = earliestFrame();
+    qint64 at = earliest;
+    auto late = MixSchedule::Late::Shift;
+    if (deadlineNs) {
+        const qint64 now = steadyNowNs();
+        const qint64 reported =
+            audibleFrame() +
+            static_cast<qint64>(static_cast<double>(*deadlineNs - now) * Rate / 1e9);
+        at = m_clock.place(*deadlineNs, reported) + LeadFrames;
+        late = MixSchedule::Late::KeepGrid;
     }
-    Segment segment{std::move(clip), at, fromPos, loop};
-    Voice& v = it->second;
-    if (v.current && segment.at > m_written) {
-        v.queued = std::move(segment);
-    } else {
-        v.current = std::move(segment);
-        v.queued.reset();
-    }
+    const qint64 changed =
+        m_schedule.start(voice, std::move(clip), fromPos, at, loop, earliest, late);
+    rewriteFrom(changed);
 }
 
 qint64 AudioMixer::stop(int voice)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_voices.find(voice);
-    if (it == m_voices.end() || !it->second.current)
-        return 0;
-    const Segment& seg = *it->second.current;
-    const qint64 length = seg.clip ? seg.clip->frames() : 0;
-    qint64 pos = std::max(seg.fromPos, positionOf(seg, m_written));
-    pos = seg.loop && length > 0 ? pos % length : std::min(pos, length);
-    it->second.current.reset();
-    it->second.queued.reset();
-    return pos;
+    Lock lock(m_loop);
+    const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
+    const qint64 reached = m_schedule.stop(voice, from);
+    rewriteFrom(from);
+    return reached;
 }
 
-bool AudioMixer::isSounding(int voice) const
+void AudioMixer::withdraw(int voice)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_voices.find(voice);
-    return it != m_voices.end() && (it->second.current || it->second.queued);
+    Lock lock(m_loop);
+    const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
+    m_schedule.withdraw(voice, from);
+    rewriteFrom(from);
+}
+
+std::optional<qint64> AudioMixer::position(int voice) const
+{
+    Lock lock(m_loop);
+    return m_schedule.positionAt(voice, audibleFrame());
+}
+
+bool AudioMixer::isBusy(int voice) const
+{
+    Lock lock(m_loop);
+    return m_schedule.isBusy(voice, audibleFrame());
+}
+
+void AudioMixer::clipGrew()
+{
+    Lock lock(m_loop);
+    writeAhead();
 }
 
 bool AudioMixer::hasOutput() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_hasOutput;
+    Lock lock(m_loop);
+    return m_ready;
+}
+
+int AudioMixer::streamGeneration() const
+{
+    Lock lock(m_loop);
+    return m_generation;
 }

@@ -1,25 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SoundFile.h"
+#include "Clip.h"
+#include "GridClock.h"
+#include "MixSchedule.h"
 
-#include <QThread>
-#include <map>
+#include <QtGlobal>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <vector>
 
-class QAudioSink;
-class QIODevice;
-class QTimer;
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
 
-// One output stream that runs for the life of the program, fed from its own
-// thread. Every player is a voice in it. A sound is placed at an exact frame
-// of the stream, so a repeat that is due at a known moment starts on the
-// sample that belongs to it, wherever the write position happens to be.
+// One output stream on the sound server, kept by libpulse's own thread
+// ("audio-mixer"), where every player is a voice.
+//
+// The stream is filled well ahead (a second and a half), so a busy machine
+// cannot starve it; a user's action rewrites what is queued from the first
+// frame the server can still change, so it is heard at once and nothing that
+// was queued before it sounds. Repeats are placed from the deadlines of the
+// timers that call them, converted to stream frames by a GridClock.
+//
+// Construction returns at once: the connection is made in the background and
+// made again whenever the server goes away or the default output changes.
 class AudioMixer {
 public:
-    static constexpr int Rate = SoundFile::MixerRate;
+    static constexpr int Rate = Clip::Rate;
+    // How far behind its deadline a start sounds: room for the server's
+    // report of the stream's position to be a little off, and for the first
+    // sound of a click to be placed on its grid.
+    static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
     AudioMixer();
     ~AudioMixer();
@@ -28,70 +41,56 @@ public:
 
     int addVoice();
     void removeVoice(int voice);
-
-    // The first frame not yet handed to the sound server.
-    qint64 nextFrame() const;
-    // Where a sound started now should begin: just past the highest point the
-    // write position reaches. The server takes data in uneven chunks, so the
-    // write position jumps; this frame moves smoothly with the clock, and a
-    // start placed from it leaves the same room for every later start.
-    qint64 placementFrame() const;
-
-    // A voice in use (a player with a file open) keeps the stream running
-    // between its sounds. With no voice in use and nothing sounding for a few
-    // seconds the stream is left to run dry, so an idle program costs no
-    // processor time and the next sound starts without delay.
+    // A voice in use (a player with a file open) keeps the stream running.
     void setInUse(int voice, bool inUse);
 
-    // Plays `clip` from frame `fromPos` of it, starting at mixer frame `at`;
-    // when `at` has already been written, from as far into the clip as the
-    // stream has gone past it. A sound still playing goes on until then, so
-    // back-to-back repeats join without a gap.
-    void start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at, bool loop);
+    // Plays `clip` from its frame `fromPos`. With a deadline (nanoseconds on
+    // the steady clock), on the frame that belongs to it, starting further
+    // into the clip when that frame has gone; without, as soon as possible.
+    void start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos,
+               std::optional<qint64> deadlineNs, bool loop);
     // Silences the voice now; returns the clip position it had reached.
     qint64 stop(int voice);
-    bool isSounding(int voice) const;
+    // Drops the voice's starts that have not begun; a sound begun goes on.
+    void withdraw(int voice);
+    // The clip position the voice is at now, if it sounds.
+    std::optional<qint64> position(int voice) const;
+    bool isBusy(int voice) const;
 
-    // True once the stream is running on a sound server.
+    // A clip being decoded has more frames.
+    void clipGrew();
+
+    // True while a stream runs on a sound server.
     bool hasOutput() const;
+    // Counts streams made so far; changes when a new one replaces the old.
+    int streamGeneration() const;
 
 private:
-    struct Segment {
-        std::shared_ptr<const Clip> clip;
-        qint64 at = 0;
-        qint64 fromPos = 0;
-        bool loop = false;
-    };
-    struct Voice {
-        bool inUse = false;
-        std::optional<Segment> current;
-        std::optional<Segment> queued;
-    };
+    class Lock;
+    static void onContextState(pa_context* c, void* self);
+    static void onStreamState(pa_stream* s, void* self);
+    static void onWrite(pa_stream* s, size_t bytes, void* self);
+    static void onServerEvent(pa_context* c, int type, void* self);
 
+    void connect();
+    void reconnectLater(int ms);
     void openStream();
-    void pump();
-    void resumeStream();
-    void wakeLocked();
-    void render(float* out, qint64 frames);
-    static qint64 positionOf(const Segment& segment, qint64 frame);
+    void dropStream();
+    qint64 audibleFrame() const;
+    qint64 earliestFrame() const;
+    void writeAhead();
+    void rewriteFrom(qint64 frame);
 
-    mutable std::mutex m_mutex;
-    std::map<int, Voice> m_voices;
-    int m_nextVoice = 1;
+    pa_threaded_mainloop* m_loop = nullptr;
+    // Everything below is guarded by the main loop's lock.
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    pa_time_event* m_retry = nullptr;
+    bool m_ready = false;
+    bool m_closing = false;
+    int m_generation = 0;
     qint64 m_written = 0;
-    // The upper envelope of (written frames - clock frames) over recent pumps.
-    double m_envelope = 0;
-    double m_lastPump = -1;
-    bool m_hasOutput = false;
-    bool m_paused = false;
-    double m_idleSince = -1;
-
-    QThread m_thread;
-    // Owned by and used on m_thread only.
-    QObject* m_worker = nullptr;
-    QAudioSink* m_sink = nullptr;
-    QIODevice* m_stream = nullptr;
-    QTimer* m_pumpTimer = nullptr;
+    MixSchedule m_schedule;
+    GridClock m_clock;
     std::vector<float> m_mix;
-    std::vector<int16_t> m_out;
 };

@@ -7,36 +7,68 @@
 
 class PulseWaveAudio::Facility : public SoundFacility {
 public:
-    explicit Facility(AudioMixer& mixer) : m_mixer(mixer), m_voice(mixer.addVoice()) {}
-    ~Facility() override { m_mixer.removeVoice(m_voice); }
+    Facility(AudioMixer& mixer, QThreadPool& decoders)
+        : m_mixer(mixer), m_decoders(decoders), m_voice(mixer.addVoice())
+    {
+    }
+    ~Facility() override
+    {
+        cancel();
+        m_mixer.removeVoice(m_voice);
+    }
 
     bool play(const QString& path, bool loop) override
     {
+        cancel();
         m_mixer.stop(m_voice);
-        const DecodedSound sound = SoundFile::decode(path);
-        if (sound.clip->frames() == 0)
+        std::shared_ptr<SoundFile::Decoder> decoder = SoundFile::Decoder::open(path);
+        if (!decoder)
             return false;
-        m_mixer.start(m_voice, sound.clip, 0, m_mixer.nextFrame(), loop);
+        auto clip = std::make_shared<Clip>();
+        m_clip = clip;
+        AudioMixer* mixer = &m_mixer;
+        m_decoders.start(
+            [decoder, clip, mixer] { decoder->decodeInto(*clip, [mixer] { mixer->clipGrew(); }); });
+        m_mixer.start(m_voice, clip, 0, std::nullopt, loop);
         return true;
     }
 
-    void stop() override { m_mixer.stop(m_voice); }
+    void stop() override
+    {
+        cancel();
+        m_mixer.stop(m_voice);
+    }
 
 private:
+    void cancel()
+    {
+        if (m_clip)
+            m_clip->cancel();
+        m_clip.reset();
+    }
+
     AudioMixer& m_mixer;
+    QThreadPool& m_decoders;
     int m_voice;
+    std::shared_ptr<Clip> m_clip;
 };
 
 PulseWaveAudio::PulseWaveAudio()
-    : m_mixer(std::make_unique<AudioMixer>()), m_sound(std::make_unique<Facility>(*m_mixer))
+    : m_mixer(std::make_unique<AudioMixer>()),
+      m_sound(std::make_unique<Facility>(*m_mixer, m_decoders))
 {
+    m_decoders.setMaxThreadCount(2);
 }
 
-PulseWaveAudio::~PulseWaveAudio() = default;
+PulseWaveAudio::~PulseWaveAudio()
+{
+    m_sound.reset();
+    m_decoders.waitForDone();
+}
 
 std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 {
-    return std::make_unique<PulseWaveDevice>(*m_mixer, m_held);
+    return std::make_unique<PulseWaveDevice>(*m_mixer, m_decoders, m_held);
 }
 
 SoundFacility& PulseWaveAudio::sound()

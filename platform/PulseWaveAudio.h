@@ -4,12 +4,13 @@
 #include "HeldPaths.h"
 #include "WaveAudio.h"
 
+#include <QThreadPool>
 #include <memory>
 
 class AudioMixer;
 
 // Players and the one-call sound facility on the program's sound server
-// connection. With no server every player stays silent.
+// connection. With no server every player stays silent until one answers.
 class PulseWaveAudio : public WaveAudio {
 public:
     PulseWaveAudio();
@@ -23,5 +24,7 @@ private:
     class Facility;
     HeldPaths m_held;
     std::unique_ptr<AudioMixer> m_mixer;
+    // Decoding runs here, off the window thread; gone before the mixer.
+    QThreadPool m_decoders;
     std::unique_ptr<Facility> m_sound;
 };

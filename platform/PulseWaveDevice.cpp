@@ -8,11 +8,13 @@
 #include <QAudioSource>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QThreadPool>
 
 #include <cstring>
 
-PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, HeldPaths& held)
-    : m_mixer(mixer), m_held(held), m_voice(mixer.addVoice()), m_clip(std::make_shared<Clip>())
+PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, QThreadPool& decoders, HeldPaths& held)
+    : m_mixer(mixer), m_decoders(decoders), m_held(held), m_voice(mixer.addVoice()),
+      m_clip(Clip::empty())
 {
 }
 
@@ -27,12 +29,20 @@ bool PulseWaveDevice::open()
     if (!isWaveAudio() || m_open)
         return false;
     const QString path = fileName();
-    m_clip = std::make_shared<Clip>();
+    m_clip = Clip::empty();
     m_lengthMs = 0;
+    // Only the header is read here; the sound is decoded on another thread
+    // while it already plays, so a long or odd file never holds up the window.
+    std::shared_ptr<SoundFile::Decoder> decoder = SoundFile::Decoder::open(path);
+    if (decoder) {
+        auto clip = std::make_shared<Clip>();
+        m_clip = clip;
+        m_lengthMs = decoder->lengthMs();
+        AudioMixer* mixer = &m_mixer;
+        m_decoders.start(
+            [decoder, clip, mixer] { decoder->decodeInto(*clip, [mixer] { mixer->clipGrew(); }); });
+    }
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
-        const DecodedSound sound = SoundFile::decode(path);
-        m_clip = sound.clip;
-        m_lengthMs = sound.lengthMs;
         m_held.hold(path);
         m_heldPath = path;
     }
@@ -41,18 +51,30 @@ bool PulseWaveDevice::open()
     m_position = 0;
     m_rewound = false;
     m_playing = false;
-    m_lastStart.reset();
+    m_expected.reset();
     m_recorded.clear();
     m_hasRecording = false;
     return true;
+}
+
+void PulseWaveDevice::dropClip()
+{
+    // A decoder still at work on it stops at its next step.
+    std::const_pointer_cast<Clip>(m_clip)->cancel();
+    m_clip = Clip::empty();
+}
+
+bool PulseWaveDevice::hasSoundFrom(qint64 frame) const
+{
+    return !m_clip->isComplete() || frame < m_clip->frames();
 }
 
 qint64 PulseWaveDevice::currentPosition() const
 {
     if (!m_playing)
         return m_position;
-    const qint64 played = std::max<qint64>(0, m_mixer.nextFrame() - m_playAt);
-    return std::min(m_playFrom + played, m_clip->frames());
+    // Not sounding any more: it has played to its end.
+    return m_mixer.position(m_voice).value_or(Clip::MaxFrames);
 }
 
 bool PulseWaveDevice::rewind()
@@ -67,24 +89,42 @@ bool PulseWaveDevice::rewind()
     return true;
 }
 
-bool PulseWaveDevice::play(std::optional<std::chrono::milliseconds> cue)
+bool PulseWaveDevice::play(std::optional<qint64> cueNs)
 {
     if (!m_open)
         return false;
     stopRecording();
-    const qint64 due = (cue && m_lastStart) ? *m_lastStart + cue->count() * AudioMixer::Rate / 1000
-                                            : m_mixer.placementFrame() + StartLeadFrames;
-    m_lastStart = due;
     const qint64 from = (m_playing && !m_rewound) ? currentPosition() : m_position;
     m_rewound = false;
-    if (from < m_clip->frames())
-        m_mixer.start(m_voice, m_clip, from, due, false);
-    else
+    const bool queued = cueNs && from == 0 && m_expected == cueNs &&
+                        m_expectedGeneration == m_mixer.streamGeneration();
+    m_expected.reset();
+    if (queued) {
+        // Already in the server's hands since it was announced.
+    } else if (hasSoundFrom(from)) {
+        m_mixer.start(m_voice, m_clip, from, cueNs, false);
+    } else {
         m_mixer.stop(m_voice);
+    }
     m_playing = true;
-    m_playAt = due;
-    m_playFrom = from;
     return true;
+}
+
+void PulseWaveDevice::expect(std::optional<qint64> deadlineNs)
+{
+    if (!m_open || m_source)
+        return;
+    if (deadlineNs) {
+        if (m_expected == deadlineNs)
+            return;
+        m_expected = deadlineNs;
+        m_expectedGeneration = m_mixer.streamGeneration();
+        if (hasSoundFrom(0))
+            m_mixer.start(m_voice, m_clip, 0, deadlineNs, false);
+    } else if (m_expected) {
+        m_expected.reset();
+        m_mixer.withdraw(m_voice);
+    }
 }
 
 bool PulseWaveDevice::stop()
@@ -92,10 +132,13 @@ bool PulseWaveDevice::stop()
     if (!m_open)
         return false;
     stopRecording();
+    m_expected.reset();
     if (m_playing) {
         const qint64 reached = m_mixer.stop(m_voice);
         m_position = m_rewound ? 0 : reached;
         m_playing = false;
+    } else {
+        m_mixer.stop(m_voice);
     }
     return true;
 }
@@ -105,16 +148,16 @@ bool PulseWaveDevice::close()
     if (!m_open)
         return false;
     stopRecording();
+    m_expected.reset();
     m_mixer.stop(m_voice);
     m_mixer.setInUse(m_voice, false);
     releaseHold();
     m_open = false;
     m_playing = false;
-    m_clip = std::make_shared<Clip>();
+    dropClip();
     m_lengthMs = 0;
     m_recorded.clear();
     m_hasRecording = false;
-    m_lastStart.reset();
     return true;
 }
 
@@ -130,6 +173,7 @@ bool PulseWaveDevice::record()
     if (!m_open)
         return false;
     stop();
+    dropClip();
     stopRecording();
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
     if (input.isNull())
@@ -223,7 +267,6 @@ void PulseWaveDevice::stopRecording()
     m_clip = SoundFile::clipFromPcm16(m_recorded, m_recordRate);
     m_lengthMs = static_cast<qint64>(m_recorded.size()) * 1000 / std::max(1, m_recordRate);
     m_position = 0;
-    m_lastStart.reset();
 }
 
 bool PulseWaveDevice::save()

@@ -10,27 +10,25 @@
 
 class AudioMixer;
 class HeldPaths;
+class QThreadPool;
 class QAudioSource;
 class QIODevice;
-struct Clip;
+class Clip;
 
 // A wave-audio player on the program's mixer, recording from the default input.
 class PulseWaveDevice : public WaveDevice {
 public:
-    PulseWaveDevice(AudioMixer& mixer, HeldPaths& held);
+    // Files are decoded on `decoders`, while they play.
+    PulseWaveDevice(AudioMixer& mixer, QThreadPool& decoders, HeldPaths& held);
     ~PulseWaveDevice() override;
 
     qint64 length() const override { return m_open ? m_lengthMs : 0; }
 
-    // Frames of silence between "play" and the start of the sound it plays:
-    // room for the next repeat to be placed on its exact sample even when
-    // its timer comes a little late.
-    static constexpr qint64 StartLeadFrames = 48 * 4;
-
 protected:
     bool open() override;
     bool rewind() override;
-    bool play(std::optional<std::chrono::milliseconds> cue) override;
+    bool play(std::optional<qint64> cueNs) override;
+    void expect(std::optional<qint64> deadlineNs) override;
     bool stop() override;
     bool close() override;
     bool record() override;
@@ -40,9 +38,12 @@ private:
     void stopRecording();
     void takeRecordedInput();
     void releaseHold();
+    void dropClip();
     qint64 currentPosition() const;
+    bool hasSoundFrom(qint64 frame) const;
 
     AudioMixer& m_mixer;
+    QThreadPool& m_decoders;
     HeldPaths& m_held;
     int m_voice;
 
@@ -53,9 +54,9 @@ private:
     qint64 m_position = 0; // frames of m_clip
     bool m_playing = false;
     bool m_rewound = false;
-    qint64 m_playAt = 0;               // mixer frame the playing sound started at
-    qint64 m_playFrom = 0;             // and the clip frame it started from
-    std::optional<qint64> m_lastStart; // the frame the last play was due at
+    // The announced start, queued in the mixer, and the stream it went to.
+    std::optional<qint64> m_expected;
+    int m_expectedGeneration = 0;
 
     // Recording: 16-bit mono at the input's rate.
     QAudioSource* m_source = nullptr;

@@ -9,91 +9,209 @@
 #include <sndfile.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace SoundFile {
 
 namespace {
 
-std::vector<float> toStereo(const std::vector<float>& interleaved, int channels)
+constexpr qint64 ChunkSamples = 16384;
+constexpr long OutFrames = 8192;
+
+double ratioFor(int rate)
 {
-    const std::size_t frames = interleaved.size() / static_cast<std::size_t>(channels);
-    std::vector<float> stereo(frames * 2);
-    for (std::size_t f = 0; f < frames; ++f) {
-        const float* in = &interleaved[f * static_cast<std::size_t>(channels)];
+    return static_cast<double>(MixerRate) / rate;
+}
+
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Mixes any channel count down to stereo: mono on both sides, more than two
+// channels averaged.
+void toStereo(const float* in, qint64 frames, int channels, float* out)
+{
+    for (qint64 f = 0; f < frames; ++f) {
+        const float* s = in + f * channels;
         if (channels == 1) {
-            stereo[2 * f] = stereo[2 * f + 1] = in[0];
+            out[2 * f] = out[2 * f + 1] = s[0];
         } else if (channels == 2) {
-            stereo[2 * f] = in[0];
-            stereo[2 * f + 1] = in[1];
+            out[2 * f] = s[0];
+            out[2 * f + 1] = s[1];
         } else {
             float sum = 0;
             for (int c = 0; c < channels; ++c)
-                sum += in[c];
-            stereo[2 * f] = stereo[2 * f + 1] = sum / static_cast<float>(channels);
+                sum += s[c];
+            out[2 * f] = out[2 * f + 1] = sum / static_cast<float>(channels);
         }
     }
-    return stereo;
 }
 
-std::shared_ptr<const Clip> resampledClip(std::vector<float> stereo, int rate)
-{
-    auto clip = std::make_shared<Clip>();
-    if (stereo.empty())
-        return clip;
-    if (rate == MixerRate) {
-        clip->samples = std::move(stereo);
-        return clip;
+// Stereo at a file's rate into a clip at the mixer's, step by step.
+class Resampler {
+public:
+    explicit Resampler(int rate) : m_ratio(ratioFor(rate)), m_out(OutFrames * 2)
+    {
+        if (rate != MixerRate) {
+            int error = 0;
+            m_state = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+        }
     }
-    const double ratio = static_cast<double>(MixerRate) / rate;
-    const long inFrames = static_cast<long>(stereo.size() / 2);
-    const long outFrames = static_cast<long>(inFrames * ratio) + 1;
-    clip->samples.resize(static_cast<std::size_t>(outFrames) * 2);
-    SRC_DATA data{};
-    data.data_in = stereo.data();
-    data.input_frames = inFrames;
-    data.data_out = clip->samples.data();
-    data.output_frames = outFrames;
-    data.src_ratio = ratio;
-    if (src_simple(&data, SRC_SINC_MEDIUM_QUALITY, 2) != 0) {
-        clip->samples.clear();
-        return clip;
+    ~Resampler()
+    {
+        if (m_state)
+            src_delete(m_state);
     }
-    clip->samples.resize(static_cast<std::size_t>(data.output_frames_gen) * 2);
-    return clip;
-}
+    Resampler(const Resampler&) = delete;
+    Resampler& operator=(const Resampler&) = delete;
+
+    // False once the clip will take no more.
+    bool feed(Clip& clip, const float* stereo, qint64 frames, bool last)
+    {
+        if (m_ratio == 1.0)
+            return clip.append(stereo, frames) == frames;
+        if (!m_state)
+            return false;
+        SRC_DATA data{};
+        data.data_in = stereo;
+        data.input_frames = static_cast<long>(frames);
+        data.src_ratio = m_ratio;
+        data.end_of_input = last ? 1 : 0;
+        for (;;) {
+            data.data_out = m_out.data();
+            data.output_frames = OutFrames;
+            if (src_process(m_state, &data) != 0)
+                return false;
+            if (clip.append(m_out.data(), data.output_frames_gen) < data.output_frames_gen)
+                return false;
+            data.data_in += data.input_frames_used * 2;
+            data.input_frames -= data.input_frames_used;
+            if (data.input_frames == 0 && (data.output_frames_gen == 0 || !last))
+                return true;
+        }
+    }
+
+private:
+    double m_ratio;
+    SRC_STATE* m_state = nullptr;
+    std::vector<float> m_out;
+};
 
 } // namespace
 
+void Decoder::SndFileCloser::operator()(void* file) const
+{
+    sf_close(static_cast<SNDFILE*>(file));
+}
+
+std::unique_ptr<Decoder> Decoder::open(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || !isRegularFile(name))
+        return nullptr;
+    SF_INFO info{};
+    std::unique_ptr<void, SndFileCloser> file(sf_open(name.constData(), SFM_READ, &info));
+    if (!file)
+        return nullptr;
+    // Checked before anything is sized by them. A length libsndfile cannot
+    // tell comes back as the largest count, which is refused with the rest.
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 ||
+        !src_is_valid_ratio(ratioFor(info.samplerate)) ||
+        info.frames / info.samplerate >= Clip::LongestMs / 1000 + 1 ||
+        info.frames * 1000 / info.samplerate > Clip::LongestMs)
+        return nullptr;
+    std::unique_ptr<Decoder> decoder(new Decoder);
+    decoder->m_file = std::move(file);
+    decoder->m_rate = info.samplerate;
+    decoder->m_channels = info.channels;
+    decoder->m_frames = info.frames;
+    return decoder;
+}
+
+Decoder::~Decoder() = default;
+
+qint64 Decoder::lengthMs() const
+{
+    return (m_frames * 1000 + m_rate / 2) / m_rate;
+}
+
+qint64 Decoder::decodeInto(Clip& clip, const std::function<void()>& grew) noexcept
+{
+    qint64 read = 0;
+    try {
+        auto* file = static_cast<SNDFILE*>(m_file.get());
+        const qint64 chunkFrames = std::max<qint64>(1, ChunkSamples / m_channels);
+        // A small first step, so that a sound begun while it is decoded has
+        // its first frames within a millisecond or two.
+        qint64 step = std::min<qint64>(chunkFrames, 1024);
+        std::vector<float> in(static_cast<std::size_t>(chunkFrames * m_channels));
+        std::vector<float> stereo(static_cast<std::size_t>(chunkFrames * 2));
+        Resampler resampler(m_rate);
+        // Never past the stated length, whatever the file goes on to hold.
+        while (!clip.isCancelled() && read < m_frames) {
+            const sf_count_t want = std::min<qint64>(step, m_frames - read);
+            step = chunkFrames;
+            const sf_count_t got = sf_readf_float(file, in.data(), want);
+            const bool last = got < want || read + got >= m_frames;
+            if (got > 0)
+                toStereo(in.data(), got, m_channels, stereo.data());
+            read += std::max<sf_count_t>(got, 0);
+            const bool more =
+                resampler.feed(clip, stereo.data(), std::max<sf_count_t>(got, 0), last) && !last;
+            if (grew && more)
+                grew();
+            if (!more)
+                break;
+        }
+    } catch (...) {
+        // Out of memory part-way: keep what was read.
+    }
+    clip.finish();
+    if (grew)
+        grew();
+    return read;
+}
+
 DecodedSound decode(const QString& path)
 {
-    DecodedSound result{std::make_shared<Clip>(), 0};
-    SF_INFO info{};
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
+    DecodedSound result{Clip::empty(), 0};
+    auto decoder = Decoder::open(path);
+    if (!decoder)
         return result;
-    std::vector<float> interleaved;
-    if (info.channels > 0 && info.samplerate > 0 && info.frames > 0) {
-        // A truncated file claims more frames than it has: keep what is there.
-        const sf_count_t claimed = std::min<sf_count_t>(info.frames, sf_count_t(1) << 28);
-        interleaved.resize(static_cast<std::size_t>(claimed * info.channels));
-        const sf_count_t got = sf_readf_float(file, interleaved.data(), claimed);
-        interleaved.resize(static_cast<std::size_t>(std::max<sf_count_t>(0, got) * info.channels));
-    }
-    sf_close(file);
-    if (interleaved.empty())
+    auto clip = std::make_shared<Clip>();
+    const qint64 read = decoder->decodeInto(*clip);
+    if (read <= 0 || clip->frames() == 0)
         return result;
-    const qint64 frames = static_cast<qint64>(interleaved.size()) / info.channels;
-    result.lengthMs = (frames * 1000 + info.samplerate / 2) / info.samplerate;
-    result.clip = resampledClip(toStereo(interleaved, info.channels), info.samplerate);
+    result.lengthMs = (read * 1000 + decoder->rate() / 2) / decoder->rate();
+    result.clip = std::move(clip);
     return result;
 }
 
 std::shared_ptr<const Clip> clipFromPcm16(const std::vector<int16_t>& mono, int rate)
 {
-    std::vector<float> stereo(mono.size() * 2);
-    for (std::size_t i = 0; i < mono.size(); ++i)
-        stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(mono[i]) / 32768.0f;
-    return resampledClip(std::move(stereo), rate);
+    auto clip = std::make_shared<Clip>();
+    if (!mono.empty() && rate > 0 && src_is_valid_ratio(ratioFor(rate))) {
+        try {
+            Resampler resampler(rate);
+            std::vector<float> stereo(static_cast<std::size_t>(ChunkSamples) * 2);
+            const auto total = static_cast<qint64>(mono.size());
+            for (qint64 done = 0; done < total;) {
+                const qint64 n = std::min(ChunkSamples, total - done);
+                for (qint64 i = 0; i < n; ++i)
+                    stereo[2 * i] = stereo[2 * i + 1] =
+                        static_cast<float>(mono[static_cast<std::size_t>(done + i)]) / 32768.0f;
+                done += n;
+                if (!resampler.feed(*clip, stereo.data(), n, done == total))
+                    break;
+            }
+        } catch (...) {
+            // Keep what fitted.
+        }
+    }
+    clip->finish();
+    return clip;
 }
 
 bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate)

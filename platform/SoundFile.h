@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Clip.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
-
-// Interleaved stereo float at the mixer's rate, ready to play.
-struct Clip {
-    std::vector<float> samples;
-    qint64 frames() const { return static_cast<qint64>(samples.size() / 2); }
-};
 
 struct DecodedSound {
     std::shared_ptr<const Clip> clip; // never null; empty when nothing could be read
@@ -19,11 +16,42 @@ struct DecodedSound {
 
 namespace SoundFile {
 
-constexpr int MixerRate = 48000;
+constexpr int MixerRate = Clip::Rate;
 
-// Whatever libsndfile reads (PCM of every width, float, u-law, A-law, ADPCM),
-// resampled for the mixer. A file that cannot be read, or holds no frames,
-// gives an empty clip of length 0.
+// One file being read into a clip. open() looks at the header only and
+// refuses, before anything is allocated, what a player cannot take: not a
+// regular file (a FIFO would block), unreadable, a rate the resampler cannot
+// convert, no channels, no frames, or longer than Clip::LongestMs. A refused
+// file plays as nothing, like any unreadable one.
+class Decoder {
+public:
+    static std::unique_ptr<Decoder> open(const QString& path);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    // The length the header states, in milliseconds.
+    qint64 lengthMs() const;
+    int rate() const { return m_rate; }
+
+    // Reads the file into `clip` in small steps until it ends, the clip is
+    // full or cancelled, then finishes the clip. Memory grows only with what
+    // is actually read. A failure part-way keeps what was read. Returns the
+    // frames read at the file's own rate. `grew` is called after each step.
+    qint64 decodeInto(Clip& clip, const std::function<void()>& grew = {}) noexcept;
+
+private:
+    Decoder() = default;
+    struct SndFileCloser {
+        void operator()(void* file) const;
+    };
+    std::unique_ptr<void, SndFileCloser> m_file;
+    int m_rate = 0;
+    int m_channels = 0;
+    qint64 m_frames = 0;
+};
+
+// The whole file at once; lengthMs is what was actually read.
 DecodedSound decode(const QString& path);
 
 // Mono 16-bit samples at `rate` to a clip for the mixer.

@@ -71,14 +71,14 @@ void TestRepeatLoop::repeatsEveryLengthPlusPause()
     QCOMPARE(m_env->state.playLen, 2000);
     m_env->time.advance(9500ms);
     QCOMPARE(playTimes(), starts);
-    // Each repeat is "prev" then "play", cued one whole interval after the last.
+    // Each repeat is "prev" then "play", cued at its tick's deadline and
+    // announced to the player a whole interval before it.
     QStringList repeats;
     for (int i = 1; i < starts.size(); ++i)
         repeats << QStringLiteral("prev") << QStringLiteral("play");
     QCOMPARE(m_device->commands.mid(5), repeats);
-    for (int i = 1; i < m_device->cues.size(); ++i)
-        QCOMPARE(m_device->cues[i], 2000 + pause);
-    QCOMPARE(m_device->cues.first(), -1);
+    QCOMPARE(m_device->cues, starts);
+    QCOMPARE(m_device->expected.mid(0, starts.size() - 1), starts.mid(1));
 }
 
 void TestRepeatLoop::pauseChangeTakesEffectAfterTheRunningGap()
@@ -90,7 +90,9 @@ void TestRepeatLoop::pauseChangeTakesEffectAfterTheRunningGap()
     m_loop->setPause(250);
     m_env->time.advance(6000ms);
     QCOMPARE(playTimes(), (QList<qint64>{0, 3000, 5250}));
-    QCOMPARE(m_device->cues, (QList<qint64>{-1, 3000, 2250}));
+    QCOMPARE(m_device->cues, (QList<qint64>{0, 3000, 5250}));
+    // The gap running when the pause changed had been announced already.
+    QCOMPARE(m_device->expected.mid(0, 3), (QList<qint64>{3000, 5250, 7500}));
 }
 
 void TestRepeatLoop::playitOnAnotherSlotSwitchesAtOnce()
@@ -134,8 +136,10 @@ void TestRepeatLoop::programmedPhaseSoundsAtOnceThenKeepsTheGrid()
     QCOMPARE(playTimes(), (QList<qint64>{1, 1751, 3501, 5251}));
     const QStringList before = m_device->commands;
     m_loop->halt();
-    // A sounding repetition plays to its end: the player is not touched.
+    // A sounding repetition plays to its end: the player is not touched,
+    // but the repetition it had been told to expect is withdrawn.
     QCOMPARE(m_device->commands, before);
+    QCOMPARE(m_device->expected.last(), -1);
     QVERIFY(m_device->isOpen());
     m_env->time.advance(1h);
     QCOMPARE(playTimes().size(), 4);

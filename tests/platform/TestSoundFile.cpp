@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 class TestSoundFile : public QObject {
     Q_OBJECT
@@ -17,6 +18,13 @@ private slots:
     void unreadableFilesGiveLengthZero_data();
     void unreadableFilesGiveLengthZero();
     void truncatedFileKeepsWhatIsThere();
+    void filesThatAreNotWhatTheyClaimAreRefused_data();
+    void filesThatAreNotWhatTheyClaimAreRefused();
+    void aLyingDataSizeCostsOnlyWhatIsThere();
+    void longestPhraseIsTheLimit_data();
+    void longestPhraseIsTheLimit();
+    void aFifoIsRefusedWithoutWaiting();
+    void decodingCanBeCancelled();
     void recordingReplacesTheFileWhole();
 
 private:
@@ -52,8 +60,11 @@ void TestSoundFile::decodesEveryCommonWaveFlavour()
     QVERIFY2(sound.lengthMs >= 1249 && sound.lengthMs <= 1300, QByteArray::number(sound.lengthMs));
     QVERIFY(std::abs(sound.clip->frames() - sound.lengthMs * 48) <= 48);
     float peak = 0;
-    for (float v : sound.clip->samples)
-        peak = std::max(peak, std::fabs(v));
+    for (qint64 i = 0; i < sound.clip->frames(); ++i) {
+        float l, r;
+        sound.clip->frame(i, l, r);
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+    }
     QVERIFY2(peak > 0.3f && peak < 0.7f, QByteArray::number(peak));
 }
 
@@ -91,6 +102,98 @@ void TestSoundFile::truncatedFileKeepsWhatIsThere()
     file.close();
     const DecodedSound sound = SoundFile::decode(path);
     QCOMPARE(sound.lengthMs, 500);
+}
+
+void TestSoundFile::filesThatAreNotWhatTheyClaimAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    // Rates the resampler cannot convert are refused before anything is
+    // sized by them; so are lengths nobody can tell or beyond any phrase.
+    QTest::newRow("100 KB at 1 Hz") << "1 Hz 100 KB";
+    QTest::newRow("10 KB at 1 Hz (hours long)") << "1 Hz 10 KB";
+    QTest::newRow("100 Hz: past the resampler's ratio") << "100 Hz";
+    QTest::newRow("truncated 32-channel Ogg named .wav") << "ogg";
+    QTest::newRow("321-byte FLAC claiming 2^36 frames") << "flac";
+    QTest::newRow("2 GB WAV (hours long)") << "2 GB";
+}
+
+void TestSoundFile::filesThatAreNotWhatTheyClaimAreRefused()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir.filePath(QStringLiteral("odd.wav"));
+    if (kind == QLatin1String("1 Hz 100 KB"))
+        QVERIFY(WaveFixtures::writeWaveClaiming(path, 1, 1, 100000, 100000));
+    else if (kind == QLatin1String("1 Hz 10 KB"))
+        QVERIFY(WaveFixtures::writeWaveClaiming(path, 1, 1, 10000, 10000));
+    else if (kind == QLatin1String("100 Hz"))
+        QVERIFY(WaveFixtures::writeWaveClaiming(path, 100, 1, 2000, 2000));
+    else if (kind == QLatin1String("ogg"))
+        QVERIFY(WaveFixtures::writeTruncatedOgg(path, 32, 2));
+    else if (kind == QLatin1String("flac"))
+        QVERIFY(WaveFixtures::writeFlacClaiming(path, (quint64(1) << 36) - 1));
+    else
+        QVERIFY(
+            WaveFixtures::writeWaveClaiming(path, 44100, 2, 0x7fff0000u, 4096, qint64(2) << 30));
+    QVERIFY(!SoundFile::Decoder::open(path));
+    const DecodedSound sound = SoundFile::decode(path);
+    QCOMPARE(sound.lengthMs, 0);
+    QCOMPARE(sound.clip->frames(), 0);
+}
+
+void TestSoundFile::aLyingDataSizeCostsOnlyWhatIsThere()
+{
+    // The header claims 200 MB of samples; 8 KB follow.
+    const QString path = m_dir.filePath(QStringLiteral("liar.wav"));
+    QVERIFY(WaveFixtures::writeWaveClaiming(path, 8000, 1, 200'000'000, 8000));
+    const DecodedSound sound = SoundFile::decode(path);
+    QCOMPARE(sound.lengthMs, 500);
+    QVERIFY(std::abs(sound.clip->frames() - 500 * 48) <= 48);
+}
+
+void TestSoundFile::longestPhraseIsTheLimit_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<qint64>("lengthMs");
+    QTest::newRow("ten minutes: taken") << 600 << qint64(600000);
+    QTest::newRow("a second more: refused") << 601 << qint64(0);
+}
+
+void TestSoundFile::longestPhraseIsTheLimit()
+{
+    QFETCH(int, seconds);
+    QFETCH(qint64, lengthMs);
+    const QString path = m_dir.filePath(QStringLiteral("long.wav"));
+    const quint32 bytes = static_cast<quint32>(seconds) * 1000 * 2;
+    QVERIFY(WaveFixtures::writeWaveClaiming(path, 1000, 1, bytes, bytes));
+    const auto decoder = SoundFile::Decoder::open(path);
+    QCOMPARE(decoder ? decoder->lengthMs() : 0, lengthMs);
+}
+
+void TestSoundFile::aFifoIsRefusedWithoutWaiting()
+{
+    // Opening a FIFO for reading waits for a writer that never comes.
+    const QString path = m_dir.filePath(QStringLiteral("fifo.wav"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!SoundFile::Decoder::open(path));
+    QCOMPARE(SoundFile::decode(path).lengthMs, 0);
+}
+
+void TestSoundFile::decodingCanBeCancelled()
+{
+    const QString path = m_dir.filePath(QStringLiteral("minute.wav"));
+    QVERIFY(WaveFixtures::writeTone(path, 60000, 440, 22050));
+    const auto decoder = SoundFile::Decoder::open(path);
+    QVERIFY(decoder);
+    QCOMPARE(decoder->lengthMs(), 60000);
+    Clip clip;
+    int steps = 0;
+    decoder->decodeInto(clip, [&] {
+        if (++steps == 3)
+            clip.cancel();
+    });
+    // Stopped within a step of the cancel, and finished for the mixer.
+    QVERIFY(clip.isComplete());
+    QVERIFY2(clip.frames() > 0 && clip.frames() < 48000 * 2, QByteArray::number(clip.frames()));
 }
 
 void TestSoundFile::recordingReplacesTheFileWhole()

@@ -40,6 +40,13 @@ double soundLengthMs(const std::vector<float>& s, qint64 onset)
     return (last - onset) * 1000.0 / SoundCapture::Rate;
 }
 
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void openOn(WaveDevice& device, const QString& path)
 {
     device.setNotify(false);
@@ -135,20 +142,21 @@ void TestWaveDevice::cuedPlaysLandOnTheirExactSample()
     openOn(*device, path);
     SoundCapture capture;
     QVERIFY(capture.start());
+    const qint64 origin = steadyNs();
     device->command(QStringLiteral("prev"));
+    device->setCue(origin);
     device->command(QStringLiteral("play"));
     // Ticks a little late, as a busy timer's may be: each sound still lands
-    // on its sample, one interval after the last start. A tick far too late
-    // for its first samples keeps the sound on the grid all the same: it
-    // starts that much into the sound, which then ends where it should.
-    QElapsedTimer clock;
-    clock.start();
+    // on the sample of its deadline. A tick far too late for its first
+    // samples keeps the sound on the grid all the same: it starts that much
+    // into the sound, which then ends where it should.
     const QList<int> lateness = {2, 0, 5, 40};
     for (int i = 0; i < lateness.size(); ++i) {
-        while (clock.elapsed() < 400 * (i + 1) + lateness[i])
+        const qint64 deadline = origin + (i + 1) * 400'000'000LL;
+        while (steadyNs() < deadline + lateness[i] * 1'000'000LL)
             QTest::qWait(1);
         device->command(QStringLiteral("prev"));
-        device->setCue(400ms);
+        device->setCue(deadline);
         device->command(QStringLiteral("play"));
     }
     QTest::qWait(500);
@@ -315,10 +323,12 @@ void TestWaveDevice::playsOnTimeAfterTheStreamRested()
     QTest::qWait(3500);
     auto device = m_audio->createDevice();
     openOn(*device, path);
+    const qint64 origin = steadyNs();
+    device->setCue(origin);
     device->command(QStringLiteral("play"));
     QTest::qWait(500);
     device->command(QStringLiteral("prev"));
-    device->setCue(500ms);
+    device->setCue(origin + 500'000'000LL);
     device->command(QStringLiteral("play"));
     QTest::qWait(400);
     const std::vector<float> heard = capture.stop();

@@ -17,18 +17,23 @@ public:
 
     qint64 length() const override { return m_open ? m_lengths.value(fileName(), 0) : 0; }
 
-    QStringList commands; // lower case, with the file name after "open"
-    QList<qint64> cues;   // milliseconds of each cued "play"; -1 when none
+    QStringList commands;   // lower case, with the file name after "open"
+    QList<qint64> cues;     // deadline (ms) of each "play"; -1 when not cued
+    QList<qint64> expected; // each announced deadline (ms); -1 for a withdrawal
     bool isOpen() const { return m_open; }
     std::function<void(const QString&)> onCommand;
 
 protected:
     bool open() override { return log(QStringLiteral("open ") + fileName(), m_open = true); }
     bool rewind() override { return log(QStringLiteral("prev"), m_open); }
-    bool play(std::optional<std::chrono::milliseconds> cue) override
+    bool play(std::optional<qint64> cueNs) override
     {
-        cues.append(cue ? cue->count() : -1);
+        cues.append(cueNs ? *cueNs / 1'000'000 : -1);
         return log(QStringLiteral("play"), m_open);
+    }
+    void expect(std::optional<qint64> deadlineNs) override
+    {
+        expected.append(deadlineNs ? *deadlineNs / 1'000'000 : -1);
     }
     bool stop() override { return log(QStringLiteral("stop"), m_open); }
     bool close() override

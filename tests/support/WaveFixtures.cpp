@@ -38,6 +38,74 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
            file.write(bytes) == bytes.size();
 }
 
+bool writeWaveClaiming(const QString& path, quint32 rate, quint16 channels, quint32 claimedBytes,
+                       quint32 actualBytes, qint64 sparseBytes)
+{
+    QByteArray bytes;
+    const auto u32 = [&bytes](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const auto u16 = [&bytes](quint16 v) {
+        bytes.append(static_cast<char>(v & 0xff));
+        bytes.append(static_cast<char>(v >> 8));
+    };
+    bytes.append("RIFF");
+    u32(claimedBytes > 0xffffffffu - 36 ? 0xffffffffu : claimedBytes + 36);
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(static_cast<quint16>(channels * 2));
+    u16(16);
+    bytes.append("data");
+    u32(claimedBytes);
+    for (quint32 i = 0; i < actualBytes / 2; ++i) {
+        const auto v = static_cast<qint16>((i % 64) * 256 - 8192);
+        u16(static_cast<quint16>(v));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    return sparseBytes <= 0 || file.resize(sparseBytes);
+}
+
+bool writeTruncatedOgg(const QString& path, int channels, int cutBytes)
+{
+    const QString whole = path + QStringLiteral(".whole");
+    if (!writeTone(whole, 50, 440, 8000, channels, SF_FORMAT_OGG | SF_FORMAT_VORBIS))
+        return false;
+    QFile file(whole);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    return writeBytes(path, bytes.left(bytes.size() - cutBytes));
+}
+
+bool writeFlacClaiming(const QString& path, quint64 claimedFrames)
+{
+    if (!writeTone(path, 100, 440, 44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    // "fLaC", a block header, then STREAMINFO: the total frame count is the
+    // low 36 bits of its bytes 10 to 17.
+    if (bytes.size() < 26 || !bytes.startsWith("fLaC"))
+        return false;
+    const int at = 8 + 13;
+    bytes[at] = static_cast<char>((bytes[at] & 0xf0) | ((claimedFrames >> 32) & 0x0f));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 1 + i] = static_cast<char>((claimedFrames >> (8 * (3 - i))) & 0xff);
+    file.seek(0);
+    return file.write(bytes) == bytes.size();
+}
+
 std::vector<float> readMono(const QString& path, int* rate)
 {
     SF_INFO info{};

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Clip.h"
+
+#include <QtGlobal>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Which sound every voice plays on which frame of the output stream. It holds
+// no clock and no stream: the mixer tells it which frames are still open to
+// change, and any stretch of the stream can be rendered again from it after
+// a user action replaced what was queued.
+class MixSchedule {
+public:
+    static constexpr qint64 Never = std::numeric_limits<qint64>::max();
+
+    // With no voice in use and nothing sounding for `idleAfterFrames`, the
+    // output may rest.
+    explicit MixSchedule(qint64 idleAfterFrames) : m_idleAfter(idleAfterFrames) {}
+
+    int addVoice();
+    void removeVoice(int voice);
+    void setInUse(int voice, bool inUse, qint64 frame);
+
+    enum class Late { KeepGrid, Shift };
+    // Plays `clip` from its frame `fromPos` at stream frame `at`. Frames
+    // before `earliest` are already fixed: a start due before it either
+    // begins that much further into the clip, so that it ends where it would
+    // have (KeepGrid), or begins at `earliest` (Shift). The voice's sound
+    // before the start ends there, and its starts from there on are replaced.
+    // Returns the first frame that changed.
+    qint64 start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at, bool loop,
+                 qint64 earliest, Late late);
+    // Silences the voice from `from` on and drops its later starts; returns
+    // the clip position it had reached there (0 when it was silent).
+    qint64 stop(int voice, qint64 from);
+    // Drops the voice's starts at or after `from`; a sound begun goes on.
+    void withdraw(int voice, qint64 from);
+    // The clip position the voice reaches at `frame`, if it sounds then.
+    std::optional<qint64> positionAt(int voice, qint64 frame) const;
+    bool anyInUse() const;
+    // Sounding at `frame` or due later.
+    bool isBusy(int voice, qint64 frame) const;
+
+    // Adds frames [first, first + frames) into `out` (interleaved stereo) and
+    // returns how many of them are ready: a clip still being decoded stops
+    // the count where its decoded frames end.
+    qint64 render(float* out, qint64 first, qint64 frames) const;
+    // Nothing in use and nothing sounding for the idle time before `frame`.
+    bool isIdle(qint64 frame) const;
+    // Drops what ended before `frame`.
+    void forget(qint64 frame);
+    void clear();
+
+    // The start frames the voice holds, for tests.
+    std::vector<qint64> starts(int voice) const;
+
+private:
+    struct Segment {
+        std::shared_ptr<const Clip> clip;
+        qint64 at = 0;
+        qint64 fromPos = 0;
+        bool loop = false;
+        qint64 end = Never; // cut here by a stop or a later start
+        // The frame after its last sound; Never while unknown.
+        qint64 soundEnd() const;
+    };
+    struct Voice {
+        bool inUse = false;
+        qint64 releasedAt = 0;
+        std::vector<Segment> segments; // by start frame
+    };
+    void cutFrom(Voice& voice, qint64 from);
+
+    qint64 m_idleAfter;
+    std::map<int, Voice> m_voices;
+    int m_nextVoice = 1;
+};
