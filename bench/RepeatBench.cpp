@@ -1,29 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How exactly a phrase repeats: 20 plays with a 1 s pause through Parlavo's
-// own player, and the same through paplay in a shell loop with sleep 1,
-// both captured at the sound server's output in one run.
+// How exactly a phrase repeats: a click on a phrase button of the main window
+// and 20 plays with a 1 s pause through Parlavo's own player; beside it the
+// same through paplay in a shell loop with sleep 1, and the 20 plays
+// rendered into one file by sox and played by paplay (the physical limit).
+// All captured at the sound server's output in one run. Also: click to first
+// sound on an idle player and while another phrase repeats, and the
+// program's processor time when idle and while repeating.
 //
-//   eval "$(scripts/sound-server start)"; build/bench/repeat_bench [phrase.wav]
+//   eval "$(scripts/sound-server start)"
+//   build/bench/repeat_bench [--load] [phrase.wav]
+// --load keeps 2 x cores busy loops running at normal priority throughout.
+#include "MainWindow.h"
 #include "PhraseSlots.h"
 #include "PulseWaveAudio.h"
 #include "QtTimeSource.h"
 #include "RepeatLoop.h"
 #include "ServerClock.h"
-#include "SettingsStore.h"
-#include "SharedState.h"
+#include "TestEnvironment.h"
 #include "Timer.h"
-#include "WaveDevice.h"
+#include "WaveFixtures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <numeric>
 #include <sndfile.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,12 +52,13 @@ struct Result {
 };
 
 // Starts of sounds: above the threshold after at least 300 ms below it.
-std::vector<long long> onsets(const std::vector<float>& s, std::size_t from)
+std::vector<long long> onsets(const std::vector<float>& s, std::size_t from,
+                              std::size_t end = SIZE_MAX)
 {
     std::vector<long long> found;
     const long long quietNeeded = ServerClock::Rate * 3 / 10;
     long long quiet = quietNeeded;
-    for (std::size_t i = from; i < s.size(); ++i) {
+    for (std::size_t i = from; i < std::min(end, s.size()); ++i) {
         if (std::fabs(s[i]) >= 0.02f) {
             if (quiet >= quietNeeded)
                 found.push_back(static_cast<long long>(i));
@@ -73,10 +89,10 @@ std::pair<double, double> leadAndLength(const QString& path)
 }
 
 Result analyse(const ServerClock& clock, std::size_t from, Clock::time_point click,
-               double expectedMs, double leadMs)
+               double expectedMs, double leadMs, std::size_t end = SIZE_MAX)
 {
     Result r;
-    const auto starts = onsets(clock.samples(), from);
+    const auto starts = onsets(clock.samples(), from, end);
     r.found = static_cast<int>(starts.size());
     if (starts.size() < 2)
         return r;
@@ -99,8 +115,95 @@ Result analyse(const ServerClock& clock, std::size_t from, Clock::time_point cli
 
 void print(const char* name, const Result& r)
 {
-    std::printf("%-22s %6d %9.2f %9.2f %9.2f %10.1f %12.1f\n", name, r.found, r.meanError,
+    std::printf("%-26s %6d %9.2f %9.2f %9.2f %10.1f %12.1f\n", name, r.found, r.meanError,
                 r.p95Error, r.maxError, r.drift, r.firstSoundMs);
+}
+
+// Processor time of this process without the thread that records the
+// server's output, in seconds.
+double programCpuSeconds(pid_t captureThread)
+{
+    const auto ticksOf = [](const std::string& statPath) {
+        std::ifstream in(statPath);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos)
+            return 0.0;
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::stod(field);
+            if (i == 15)
+                stime = std::stod(field);
+        }
+        return utime + stime;
+    };
+    const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double all = ticksOf("/proc/self/stat");
+    const double capture = ticksOf("/proc/self/task/" + std::to_string(captureThread) + "/stat");
+    return (all - capture) / hz;
+}
+
+// Processor time of the sound library's thread ("audio-mixer"), in seconds.
+double mixerCpuSeconds()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
+        std::string name;
+        std::getline(comm, name);
+        if (name != "audio-mixer")
+            continue;
+        std::ifstream in(("/proc/self/task/" + tid + "/stat").toStdString());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i >= 14)
+                ticks += std::stod(field);
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
+std::vector<pid_t> startLoad(int count)
+{
+    std::vector<pid_t> pids;
+    for (int i = 0; i < count; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            volatile unsigned long spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+        if (pid > 0)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+void stopLoad(const std::vector<pid_t>& pids)
+{
+    for (pid_t pid : pids) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// The first onset after sample `from`, in milliseconds after `click`.
+double firstSoundAfter(const ServerClock& clock, std::size_t from, Clock::time_point click,
+                       double leadMs)
+{
+    const auto starts = onsets(clock.samples(), from);
+    if (starts.empty())
+        return -1;
+
+    return std::chrono::duration<double, std::milli>(clock.timeOf(starts.front()) - click).count() -
+           leadMs;
 }
 
 } // namespace
@@ -114,43 +217,94 @@ int main(int argc, char** argv)
             "Start the private sound server first: eval \"$(scripts/sound-server start)\"\n");
         return 2;
     }
-    const QString phrase = argc > 1
-                               ? QString::fromLocal8Bit(argv[1])
-                               : QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12341.wav");
+    bool load = false;
+    QString phrase = QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12341.wav");
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--load")
+            load = true;
+        else
+            phrase = QString::fromLocal8Bit(argv[i]);
+    }
     const auto [leadMs, lengthMs] = leadAndLength(phrase);
-    QTemporaryDir dir;
-    SettingsStore settings(dir.filePath(QStringLiteral("avilo.ini")));
-    PhraseSlots::write(settings, 1, QStringLiteral("Hello"), phrase);
+
+    TestEnvironment env;
+    // The second phrase: an ordinary 44.1 kHz recording.
+    const QString other = env.file(QStringLiteral("Other.wav"));
+    WaveFixtures::writeTone(other, 800, 660, 44100, 1, 0, 50);
+    PhraseSlots::write(env.settings, 1, QStringLiteral("Hello"), phrase);
+    PhraseSlots::write(env.settings, 2, QStringLiteral("Other"), other);
 
     ServerClock clock;
     if (!clock.start()) {
         std::fprintf(stderr, "cannot record the server's output\n");
         return 2;
     }
+    const pid_t captureThread = clock.threadId();
+    const int cores = QThread::idealThreadCount();
+    const std::vector<pid_t> loadPids = load ? startLoad(2 * cores) : std::vector<pid_t>{};
 
     PulseWaveAudio audio;
     QtTimeSource time;
-    SharedState state;
-    auto player = audio.createDevice();
-    RepeatLoop loop(*player, time, settings, state);
-    Timer* t1 = &loop.repeatTimer();
-    loop.setPause(PauseMs);
+    AppContext context{env.settings, time,       audio,     env.dialogs,   env.help,
+                       env.launcher, env.screen, env.state, env.programDir};
+    MainWindow window(context);
+    window.show();
+    auto* c1 = window.findChild<QPushButton*>(QStringLiteral("C1"));
+    auto* c2 = window.findChild<QPushButton*>(QStringLiteral("C2"));
+    auto* loop = window.findChild<RepeatLoop*>();
+    if (!c1 || !c2 || !loop) {
+        std::fprintf(stderr, "phrase buttons or repeat loop not found\n");
+        return 2;
+    }
     int ticks = 0;
-    QObject::connect(t1, &Timer::tick, [&] { ++ticks; });
-    // As a user's click comes: to a program that has been idle a while.
-    QTest::qWait(4000);
+    QObject::connect(&loop->repeatTimer(), &Timer::tick, [&] { ++ticks; });
 
+    // Idle: the program started, nothing played yet.
+    QTest::qWait(3000);
+    const double idleFrom = programCpuSeconds(captureThread);
+    const double idleMixerFrom = mixerCpuSeconds();
+    constexpr int IdleSeconds = 20;
+    QTest::qWait(IdleSeconds * 1000);
+    const double idleCpu = (programCpuSeconds(captureThread) - idleFrom) / IdleSeconds * 100;
+    const double idleMixerCpu = (mixerCpuSeconds() - idleMixerFrom) / IdleSeconds * 100;
+
+    // A user's click on a program that has been idle.
     std::size_t from = clock.samples().size();
-    Clock::time_point click = Clock::now();
-    state.curSlot = 1;
-    loop.playit();
+    const Clock::time_point click1 = Clock::now();
+    Clock::time_point click = click1;
+    const double repeatFrom = programCpuSeconds(captureThread);
+    const double repeatMixerFrom = mixerCpuSeconds();
+    QTest::mouseClick(c1, Qt::LeftButton);
     while (ticks < Repeats - 1)
         QTest::qWait(5);
-    QTest::qWait(static_cast<int>(state.playLen) + 300);
-    loop.stopAndRelease();
-    QTest::qWait(300);
-    const Result ours =
-        analyse(clock, from, click, static_cast<double>(state.playLen + PauseMs), leadMs);
+    const double repeatSeconds = std::chrono::duration<double>(Clock::now() - click).count();
+    const double repeatCpu = (programCpuSeconds(captureThread) - repeatFrom) / repeatSeconds * 100;
+    const double repeatMixerCpu = (mixerCpuSeconds() - repeatMixerFrom) / repeatSeconds * 100;
+    // Stop before the 21st start: only the 20 measured starts are heard.
+    const SharedState hello = env.state;
+    QTest::qWait(static_cast<int>(env.state.playLen) + 300);
+    const std::size_t repeatsEnd = clock.samples().size();
+    // Another phrase clicked while the first repeats, in one of its gaps.
+    click = Clock::now();
+    std::size_t clickFrom = clock.samples().size();
+    QTest::mouseClick(c2, Qt::LeftButton);
+    QTest::qWait(600);
+    const double clickWhileRepeating = firstSoundAfter(clock, clickFrom, click, 50);
+    loop->stopAndRelease();
+    QTest::qWait(500);
+    // Only the 20 repeats of the first phrase.
+    const Result ours = analyse(clock, from, click1, static_cast<double>(hello.playLen + PauseMs),
+                                leadMs, repeatsEnd);
+
+    // The shipped phrase and a 44.1 kHz one, clicked on an idle player.
+    QTest::qWait(2000);
+    click = Clock::now();
+    clickFrom = clock.samples().size();
+    QTest::mouseClick(c2, Qt::LeftButton);
+    QTest::qWait(400);
+    const double clickIdle441 = firstSoundAfter(clock, clickFrom, click, 50);
+    loop->stopAndRelease();
+    QTest::qWait(2000);
 
     from = clock.samples().size();
     click = Clock::now();
@@ -161,15 +315,38 @@ int main(int argc, char** argv)
          phrase});
     QTest::qWait(300);
     const Result shell = analyse(clock, from, click, lengthMs + PauseMs, leadMs);
-    clock.stop();
 
-    std::printf("%d repeats of %s (%.0f ms) with a %d ms pause, measured at the server's output\n",
-                Repeats, qPrintable(phrase.section('/', -1)), lengthMs, PauseMs);
-    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95", "err max",
+    // The same 20 plays rendered into one file ahead of time.
+    const QString rendered = env.file(QStringLiteral("rendered.wav"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {phrase, rendered, QStringLiteral("pad"), QStringLiteral("0"),
+                       QString::number(PauseMs / 1000.0), QStringLiteral("repeat"),
+                       QString::number(Repeats - 1)});
+    from = clock.samples().size();
+    click = Clock::now();
+    QProcess::execute(QStringLiteral("paplay"), {rendered});
+    QTest::qWait(300);
+    const Result sox = analyse(clock, from, click, lengthMs + PauseMs, leadMs);
+    clock.stop();
+    stopLoad(loadPids);
+
+    std::printf("%d repeats of %s (%.0f ms) with a %d ms pause, measured at the server's "
+                "output%s\n",
+                Repeats, qPrintable(phrase.section('/', -1)), lengthMs, PauseMs,
+                load ? qPrintable(QStringLiteral(", %1 busy loops running").arg(2 * cores)) : "");
+    std::printf("%-26s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95", "err max",
                 "drift", "first sound");
-    std::printf("%-22s %6s %9s %9s %9s %10s %12s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
+    std::printf("%-26s %6s %9s %9s %9s %10s %12s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
                 "(ms)");
-    print("Parlavo player", ours);
+    print("Parlavo (click on C1)", ours);
     print("paplay + sleep 1 loop", shell);
+    print("sox-rendered, paplay", sox);
+    std::printf("click -> first sound, 44.1 kHz phrase, idle player:      %6.1f ms\n",
+                clickIdle441);
+    std::printf("click -> first sound, 44.1 kHz phrase, while C1 repeats: %6.1f ms\n",
+                clickWhileRepeating);
+    std::printf("processor time, %% of a core: idle %.2f (audio-mixer thread %.2f), "
+                "repeating %.2f (audio-mixer thread %.2f)\n",
+                idleCpu, idleMixerCpu, repeatCpu, repeatMixerCpu);
     return ours.found == Repeats ? 0 : 1;
 }

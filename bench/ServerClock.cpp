@@ -5,6 +5,7 @@
 #include <pulse/simple.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 bool ServerClock::start(const std::string& source)
 {
@@ -25,6 +26,7 @@ void ServerClock::stop()
 
 void ServerClock::run()
 {
+    m_tid = static_cast<pid_t>(::gettid());
     pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <sched.h>
+#include <utility>
 
 namespace {
 constexpr int Channels = 2;
@@ -265,6 +266,7 @@ void AudioMixer::dropStream()
     pa_stream_unref(m_stream);
     m_stream = nullptr;
     m_ready = false;
+    m_dirtyFrom = MixSchedule::Never;
     // Frames of a stream that is gone mean nothing on the next one.
     m_schedule.clear();
 }
@@ -332,6 +334,28 @@ void AudioMixer::rewriteFrom(qint64 frame)
     }
 }
 
+// One user action is several calls (halt, stop, close, open, play): the
+// queued stream is rewritten once, for all of them, when they are done.
+void AudioMixer::markDirty(qint64 frame)
+{
+    if (!m_ready)
+        return;
+    m_dirtyFrom = std::min(m_dirtyFrom, frame);
+    if (m_flushPending)
+        return;
+    m_flushPending = true;
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(m_loop),
+        [](pa_mainloop_api*, void* self) {
+            auto* mixer = static_cast<AudioMixer*>(self);
+            mixer->m_flushPending = false;
+            const qint64 from = std::exchange(mixer->m_dirtyFrom, MixSchedule::Never);
+            if (from != MixSchedule::Never)
+                mixer->rewriteFrom(from);
+        },
+        this);
+}
+
 int AudioMixer::addVoice()
 {
     Lock lock(m_loop);
@@ -343,7 +367,7 @@ void AudioMixer::removeVoice(int voice)
     Lock lock(m_loop);
     m_schedule.stop(voice, std::numeric_limits<qint64>::min());
     m_schedule.removeVoice(voice);
-    rewriteFrom(earliestFrame());
+    markDirty(earliestFrame());
 }
 
 void AudioMixer::setInUse(int voice, bool inUse)
@@ -371,7 +395,7 @@ void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromP
     }
     const qint64 changed =
         m_schedule.start(voice, std::move(clip), fromPos, at, loop, earliest, late);
-    rewriteFrom(changed);
+    markDirty(changed);
 }
 
 qint64 AudioMixer::stop(int voice)
@@ -379,7 +403,7 @@ qint64 AudioMixer::stop(int voice)
     Lock lock(m_loop);
     const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
     const qint64 reached = m_schedule.stop(voice, from);
-    rewriteFrom(from);
+    markDirty(from);
     return reached;
 }
 
@@ -388,7 +412,7 @@ void AudioMixer::withdraw(int voice)
     Lock lock(m_loop);
     const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
     m_schedule.withdraw(voice, from);
-    rewriteFrom(from);
+    markDirty(from);
 }
 
 std::optional<qint64> AudioMixer::position(int voice) const

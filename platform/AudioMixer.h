@@ -80,6 +80,7 @@ private:
     qint64 earliestFrame() const;
     void writeAhead();
     void rewriteFrom(qint64 frame);
+    void markDirty(qint64 frame);
 
     pa_threaded_mainloop* m_loop = nullptr;
     // Everything below is guarded by the main loop's lock.
@@ -90,6 +91,8 @@ private:
     bool m_closing = false;
     int m_generation = 0;
     qint64 m_written = 0;
+    qint64 m_dirtyFrom = MixSchedule::Never;
+    bool m_flushPending = false;
     MixSchedule m_schedule;
     GridClock m_clock;
     std::vector<float> m_mix;

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeTimeSource.h"
+#include "GridClock.h"
+#include "MixSchedule.h"
+#include "Timer.h"
+
+#include <QPoint>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A complete clip whose frame i holds the value `base` + i + 1, so a rendered
+// frame tells which clip and which of its frames sounded there.
+std::shared_ptr<const Clip> countingClip(int frames, int base)
+{
+    auto clip = std::make_shared<Clip>();
+    std::vector<float> stereo(static_cast<std::size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(base + i + 1) / 32768.0f;
+    clip->append(stereo.data(), frames);
+    clip->finish();
+    return clip;
+}
+
+int valueAt(const std::vector<float>& out, qint64 frame)
+{
+    return static_cast<int>(std::lround(out[static_cast<std::size_t>(frame) * 2] * 32768.0f));
+}
+
+} // namespace
+
+class TestMixSchedule : public QObject {
+    Q_OBJECT
+private slots:
+    void placesSoundsOnTheirFrames_data();
+    void placesSoundsOnTheirFrames();
+    void stopReportsWherePlayingHadGot();
+    void aClipBeingDecodedHoldsBackWhatIsNotThere();
+    void idleAfterTheInjectedTime();
+    void gridClockFollowsTheCardWithinTolerance_data();
+    void gridClockFollowsTheCardWithinTolerance();
+    void twelveHourPhaseOnACardOffByPpm_data();
+    void twelveHourPhaseOnACardOffByPpm();
+};
+
+void TestMixSchedule::placesSoundsOnTheirFrames_data()
+{
+    // Operations, one a line: "start VOICE AT FROM EARLIEST keep|shift [loop]",
+    // "stop VOICE FRAME", "withdraw VOICE FRAME". Voice 1 plays a 100-frame
+    // clip (values 1..100), voice 2 a 40-frame one (1001..1040). Expected:
+    // (frame, value) points; 0 is silence.
+    QTest::addColumn<QStringList>("ops");
+    QTest::addColumn<QList<QPoint>>("expected");
+    QTest::newRow("on time") << QStringList{"start 1 10 0 0 keep"}
+                             << QList<QPoint>{{9, 0}, {10, 1}, {109, 100}, {110, 0}};
+    QTest::newRow("late: starts into the sound and ends on the grid")
+        << QStringList{"start 1 10 0 30 keep"}
+        << QList<QPoint>{{29, 0}, {30, 21}, {109, 100}, {110, 0}};
+    QTest::newRow("late click: starts whole, as soon as it can")
+        << QStringList{"start 1 10 0 30 shift"}
+        << QList<QPoint>{{29, 0}, {30, 1}, {129, 100}, {130, 0}};
+    QTest::newRow("takeover: a new start cuts the sound before it")
+        << QStringList{"start 1 0 0 0 keep", "start 1 50 0 0 keep"}
+        << QList<QPoint>{{49, 50}, {50, 1}, {149, 100}, {150, 0}};
+    QTest::newRow("back to back repeats join without a gap")
+        << QStringList{"start 1 0 0 0 keep", "start 1 100 0 0 keep"}
+        << QList<QPoint>{{99, 100}, {100, 1}, {199, 100}};
+    QTest::newRow("stop: silent from its frame, the queued repeat never sounds")
+        << QStringList{"start 1 0 0 0 keep", "start 1 300 0 0 keep", "stop 1 30"}
+        << QList<QPoint>{{29, 30}, {30, 0}, {299, 0}, {300, 0}, {350, 0}};
+    QTest::newRow("a start replaces the queued repeats after it")
+        << QStringList{"start 1 0 0 0 keep", "start 1 300 0 0 keep", "start 1 120 0 0 keep"}
+        << QList<QPoint>{{99, 100}, {100, 0}, {120, 1}, {219, 100}, {300, 0}};
+    QTest::newRow("withdrawn repeat: the sound before it plays to its end")
+        << QStringList{"start 1 0 0 0 keep", "start 1 50 0 0 keep", "withdraw 1 40"}
+        << QList<QPoint>{{49, 50}, {50, 51}, {99, 100}, {100, 0}, {150, 0}};
+    QTest::newRow("withdraw after the repeat began leaves it")
+        << QStringList{"start 1 0 0 0 keep", "start 1 50 0 0 keep", "withdraw 1 60"}
+        << QList<QPoint>{{50, 1}, {60, 11}, {149, 100}};
+    QTest::newRow("loop wraps") << QStringList{"start 2 0 0 0 keep loop"}
+                                << QList<QPoint>{{0, 1001}, {39, 1040}, {40, 1001}, {85, 1006}};
+    QTest::newRow("a loop started late keeps its phase")
+        << QStringList{"start 2 0 0 45 keep loop"} << QList<QPoint>{{44, 0}, {45, 1006}};
+    QTest::newRow("voices mix") << QStringList{"start 1 0 0 0 keep", "start 2 0 0 0 keep"}
+                                << QList<QPoint>{{0, 1002}, {39, 1080}, {40, 41}};
+}
+
+void TestMixSchedule::placesSoundsOnTheirFrames()
+{
+    QFETCH(QStringList, ops);
+    QFETCH(QList<QPoint>, expected);
+    MixSchedule schedule(1000);
+    const int voices[] = {0, schedule.addVoice(), schedule.addVoice()};
+    const std::shared_ptr<const Clip> clips[] = {nullptr, countingClip(100, 0),
+                                                 countingClip(40, 1000)};
+    for (const QString& op : ops) {
+        const QStringList w = op.split(QLatin1Char(' '));
+        const int v = w[1].toInt();
+        if (w[0] == QLatin1String("start")) {
+            schedule.start(voices[v], clips[v], w[3].toLongLong(), w[2].toLongLong(), w.size() > 6,
+                           w[4].toLongLong(),
+                           w[5] == QLatin1String("keep") ? MixSchedule::Late::KeepGrid
+                                                         : MixSchedule::Late::Shift);
+        } else if (w[0] == QLatin1String("stop")) {
+            schedule.stop(voices[v], w[2].toLongLong());
+        } else {
+            schedule.withdraw(voices[v], w[2].toLongLong());
+        }
+    }
+    // Rendered in uneven pieces, as the server asks for them.
+    std::vector<float> out(400 * 2, 0.0f);
+    for (qint64 first = 0; first < 400; first += 37) {
+        const qint64 count = std::min<qint64>(37, 400 - first);
+        QCOMPARE(schedule.render(&out[static_cast<std::size_t>(first) * 2], first, count), count);
+    }
+    for (const QPoint& p : expected)
+        QVERIFY2(valueAt(out, p.x()) == p.y(),
+                 qPrintable(QStringLiteral("frame %1: %2, expected %3")
+                                .arg(p.x())
+                                .arg(valueAt(out, p.x()))
+                                .arg(p.y())));
+}
+
+void TestMixSchedule::stopReportsWherePlayingHadGot()
+{
+    MixSchedule schedule(1000);
+    const int voice = schedule.addVoice();
+    schedule.start(voice, countingClip(100, 0), 5, 10, false, 0, MixSchedule::Late::KeepGrid);
+    QCOMPARE(schedule.positionAt(voice, 9), std::nullopt);
+    QCOMPARE(schedule.positionAt(voice, 20), qint64(15));
+    QCOMPARE(schedule.stop(voice, 40), qint64(35));
+    QVERIFY(!schedule.isBusy(voice, 40));
+    QCOMPARE(schedule.stop(voice, 50), qint64(0));
+}
+
+void TestMixSchedule::aClipBeingDecodedHoldsBackWhatIsNotThere()
+{
+    MixSchedule schedule(1000);
+    const int voice = schedule.addVoice();
+    auto clip = std::make_shared<Clip>();
+    schedule.start(voice, clip, 0, 10, false, 0, MixSchedule::Late::KeepGrid);
+    std::vector<float> out(200 * 2, 0.0f);
+    // Nothing decoded yet: up to its start only.
+    QCOMPARE(schedule.render(out.data(), 0, 100), qint64(10));
+    std::vector<float> half(50 * 2, 0.25f);
+    clip->append(half.data(), 50);
+    QCOMPARE(schedule.render(out.data(), 0, 100), qint64(60));
+    clip->finish();
+    QCOMPARE(schedule.render(out.data(), 0, 100), qint64(100));
+    QVERIFY(!schedule.isBusy(voice, 60));
+}
+
+void TestMixSchedule::idleAfterTheInjectedTime()
+{
+    MixSchedule schedule(500);
+    const int voice = schedule.addVoice();
+    QVERIFY(schedule.isIdle(500));
+    schedule.setInUse(voice, true, 600);
+    QVERIFY(!schedule.isIdle(5000));
+    schedule.start(voice, countingClip(100, 0), 0, 5000, false, 0, MixSchedule::Late::KeepGrid);
+    schedule.setInUse(voice, false, 5050);
+    QVERIFY(!schedule.isIdle(5549)); // released 499 frames ago
+    QVERIFY(!schedule.isIdle(5599)); // the sound ended at 5100
+    QVERIFY(schedule.isIdle(5600));
+    schedule.forget(5600);
+    QVERIFY(schedule.starts(voice).empty());
+}
+
+void TestMixSchedule::gridClockFollowsTheCardWithinTolerance_data()
+{
+    QTest::addColumn<double>("ppm");
+    QTest::addColumn<int>("jitterFrames");
+    QTest::addColumn<bool>("exactGrid");
+    QTest::newRow("card keeps time: exact to the sample") << 0.0 << 0 << true;
+    QTest::newRow("reports wobble: still exact") << 0.0 << 200 << true;
+    QTest::newRow("card 100 ppm fast") << 100.0 << 0 << false;
+    QTest::newRow("card 100 ppm slow, reports wobble") << -100.0 << 200 << false;
+}
+
+void TestMixSchedule::gridClockFollowsTheCardWithinTolerance()
+{
+    QFETCH(double, ppm);
+    QFETCH(int, jitterFrames);
+    QFETCH(bool, exactGrid);
+    constexpr int Rate = 48000;
+    constexpr qint64 Tolerance = 480;
+    constexpr qint64 IntervalNs = 2'349'000'000;
+    GridClock clock(Rate, Tolerance);
+    qint64 previous = 0;
+    int steps = 0;
+    // Twelve hours of repeats.
+    for (qint64 k = 0; k < 12 * 3600 * 1'000'000'000LL / IntervalNs; ++k) {
+        const qint64 deadline = 5'000'000'000LL + k * IntervalNs;
+        const double cardFrame = deadline * 1e-9 * Rate * (1 + ppm * 1e-6);
+        const qint64 jitter =
+            jitterFrames ? ((k * 7919) % (2 * jitterFrames + 1)) - jitterFrames : 0;
+        const qint64 placed = clock.place(deadline, std::llround(cardFrame) + jitter);
+        QVERIFY2(std::abs(placed - cardFrame) <= Tolerance + jitterFrames,
+                 qPrintable(
+                     QStringLiteral("repeat %1 is %2 frames off").arg(k).arg(placed - cardFrame)));
+        if (k > 0 && placed - previous != IntervalNs * Rate / 1'000'000'000)
+            ++steps;
+        previous = placed;
+    }
+    if (exactGrid)
+        QCOMPARE(steps, 0);
+    else // 100 ppm over 12 h is 4.3 s: steps of about the tolerance each
+        QVERIFY2(steps > 100 && steps < 1000, QByteArray::number(steps));
+}
+
+void TestMixSchedule::twelveHourPhaseOnACardOffByPpm_data()
+{
+    QTest::addColumn<double>("ppm");
+    QTest::newRow("card 100 ppm fast") << 100.0;
+    QTest::newRow("card 100 ppm slow") << -100.0;
+}
+
+// A repeat timer on the system's clock drives starts on a card whose clock
+// runs off, as the mixer places them: each start announced one interval
+// ahead at its tick's deadline. Every repetition must sound once, whole,
+// and within a tolerance of its tick, for all of a 12-hour phase.
+void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
+{
+    QFETCH(double, ppm);
+    constexpr int Rate = 48000;
+    constexpr qint64 Tolerance = 480;
+    constexpr qint64 Lead = 960;
+    constexpr qint64 Margin = 480;
+    const auto phraseMs = 1349ms;
+    const auto interval = phraseMs + 1000ms;
+    FakeTimeSource time;
+    Timer* t1 = time.createTimer(nullptr);
+    std::unique_ptr<Timer> owner(t1);
+    GridClock clock(Rate, Tolerance);
+    MixSchedule schedule(Rate * 5);
+    const int voice = schedule.addVoice();
+    const auto clip = countingClip(static_cast<int>(phraseMs.count() * Rate / 1000), 0);
+    const auto cardFrameAt = [&](qint64 ns) { return ns * 1e-9 * Rate * (1 + ppm * 1e-6); };
+    const auto place = [&](qint64 deadline) {
+        const qint64 now = time.elapsed().count();
+        // The server's report: the card's frame now, plus the time to go.
+        const double reported = cardFrameAt(now) + (deadline - now) * 1e-9 * Rate;
+        const qint64 at = clock.place(deadline, std::llround(reported)) + Lead;
+        schedule.start(voice, clip, 0, at, false, std::llround(cardFrameAt(now)) + Margin,
+                       MixSchedule::Late::KeepGrid);
+        return at;
+    };
+    QList<qint64> deadlines;
+    QList<qint64> placed;
+    t1->setInterval(interval);
+    t1->setEnabled(true);
+    QObject::connect(t1, &Timer::tick, [&] {
+        deadlines.append(t1->tickDeadline());
+        // The start for this tick was placed a whole interval ago; the next
+        // one is placed now.
+        placed.append(place(t1->nextDeadline()));
+        const qint64 frame = std::llround(cardFrameAt(time.elapsed().count()));
+        schedule.forget(frame - Rate * 10);
+    });
+    placed.append(place(t1->nextDeadline()));
+    time.advance(12h);
+    QVERIFY(deadlines.size() > 18000);
+    for (int k = 0; k < deadlines.size(); ++k) {
+        // Where the card plays the start, in system time, against its tick.
+        const double soundsAtNs = (placed[k] - Lead) / (Rate * (1 + ppm * 1e-6)) * 1e9;
+        QVERIFY2(std::abs(soundsAtNs - deadlines[k]) <= Tolerance * 1e9 / Rate + 1e6,
+                 qPrintable(QStringLiteral("repeat %1: %2 ms from its tick")
+                                .arg(k)
+                                .arg((soundsAtNs - deadlines[k]) / 1e6)));
+        if (k > 0) {
+            // Never doubled, never cut short by the next start.
+            const qint64 gap = placed[k] - placed[k - 1];
+            QVERIFY2(
+                gap >= clip->frames() && gap <= 2 * clip->frames() + Rate,
+                qPrintable(QStringLiteral("repeat %1: %2 frames after the last").arg(k).arg(gap)));
+        }
+    }
+    // Whole: the last placed start sounds from its first frame.
+    QCOMPARE(schedule.positionAt(voice, placed.last()), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestMixSchedule)
+#include "TestMixSchedule.moc"
