@@ -17,9 +17,8 @@ constexpr qint64 BytesPerFrame = Channels * sizeof(float);
 // desktop puts on a normal thread, so a repeat is in the server's hands long
 // before it is due.
 constexpr qint64 HorizonFrames = AudioMixer::Rate * 3 / 2;
-// How close to what is playing a change may be written: the server rewinds
-// its output to take it, but not right up to the frame that is sounding.
-constexpr qint64 MarginFrames = AudioMixer::Rate * 10 / 1000;
+// How close to what the server still holds a change may be written.
+constexpr qint64 MarginFrames = AudioMixer::Rate * 5 / 1000;
 constexpr qint64 ChunkFrames = AudioMixer::Rate / 10;
 constexpr qint64 RequestFrames = AudioMixer::Rate / 5;
 constexpr qint64 IdleAfterFrames = AudioMixer::Rate * 5;
@@ -281,7 +280,16 @@ qint64 AudioMixer::audibleFrame() const
 
 qint64 AudioMixer::earliestFrame() const
 {
-    return audibleFrame() + MarginFrames;
+    // The server has handed the output the frames up to the sink's latency
+    // ahead of what sounds; changing those makes it rewind its output, which
+    // a sink may do late or not at all. Beyond them a change is taken as is.
+    // A sink that buffers for long (a laptop's, for power) is rewound all the
+    // same, so that a click is still heard at once.
+    qint64 sinkFrames = 0;
+    if (const pa_timing_info* timing = m_ready ? pa_stream_get_timing_info(m_stream) : nullptr)
+        sinkFrames =
+            static_cast<qint64>(std::min<pa_usec_t>(timing->sink_usec, 50'000) * Rate / 1'000'000);
+    return audibleFrame() + sinkFrames + MarginFrames;
 }
 
 void AudioMixer::onWrite(pa_stream*, size_t, void* self)
@@ -295,7 +303,7 @@ void AudioMixer::writeAhead()
         return;
     const qint64 audible = audibleFrame();
     m_schedule.forget(audible - IdleAfterFrames);
-    const qint64 earliest = audible + MarginFrames;
+    const qint64 earliest = earliestFrame();
     // Fallen behind (the stream ran dry): go on from what can still sound.
     m_written = std::max(m_written, earliest);
     const qint64 target = earliest + HorizonFrames;

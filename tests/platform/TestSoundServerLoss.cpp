@@ -91,9 +91,12 @@ qint64 TestSoundServerLoss::msUntilSound(const QString& source, int ms)
     while (clock.elapsed() < ms) {
         QTest::qWait(50);
         const auto& heard = capture.samples();
-        if (SoundCapture::peak(heard, 0, static_cast<qint64>(heard.size())) > 0.2f)
+        if (SoundCapture::peak(heard, 0, static_cast<qint64>(heard.size())) > 0.2f) {
+            capture.stop();
             return clock.elapsed();
+        }
     }
+    capture.stop();
     return -1;
 }
 
