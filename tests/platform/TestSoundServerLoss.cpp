@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 class TestSoundServerLoss : public QObject {
     Q_OBJECT
 private slots:
@@ -22,6 +24,7 @@ private slots:
     void cleanupTestCase();
     void soundComesBackAfterTheServerRestarts();
     void soundFollowsANewDefaultOutput();
+    void aFrozenServerHoldsNothingUp();
 
 private:
     bool startServer();
@@ -147,6 +150,33 @@ void TestSoundServerLoss::soundFollowsANewDefaultOutput()
     QVERIFY(pactl({QStringLiteral("set-default-sink"), QStringLiteral("other")}));
     const qint64 ms = msUntilSound(QStringLiteral("other.monitor"), 6000);
     QVERIFY2(ms >= 0 && ms <= 5000, QByteArray::number(ms));
+}
+
+void TestSoundServerLoss::aFrozenServerHoldsNothingUp()
+{
+    // A server that accepts the connection and then never answers: making
+    // the sound objects, playing and ending must not wait for it (libpulse
+    // would wait 30 s for its connection to time out).
+    QFile pidFile(m_dir.filePath(QStringLiteral("pulse/pid")));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const auto pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    QElapsedTimer clock;
+    clock.start();
+    {
+        PulseWaveAudio audio;
+        auto device = audio.createDevice();
+        device->setDeviceType(QStringLiteral("WaveAudio"));
+        device->setFileName(m_env->file(QStringLiteral("Hello.wav")));
+        device->command(QStringLiteral("Open"));
+        device->command(QStringLiteral("play"));
+        QCOMPARE(device->length(), 320);
+        device->command(QStringLiteral("close"));
+    }
+    const qint64 ms = clock.elapsed();
+    ::kill(pid, SIGCONT);
+    QVERIFY2(ms < 1000, QByteArray::number(ms));
 }
 
 QTEST_MAIN(TestSoundServerLoss)
