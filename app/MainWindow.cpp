@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AppContext.h"
+#include "HelpContext.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
@@ -43,6 +44,18 @@ constexpr std::array<ButtonPlace, 8> phraseButtonPlaces = {{
     {"Space six", 2760, 1440, 2175, 495},
     {"Space seven", 2760, 2040, 2175, 495},
     {"Space eight", 2760, 2640, 2175, 495},
+}};
+
+// Slot marks O1 ... O8 on the lower part of their phrase buttons.
+constexpr std::array<QPoint, 8> slotMarkPlaces = {{
+    {600, 1185},
+    {600, 1785},
+    {600, 2370},
+    {600, 2955},
+    {3030, 1185},
+    {3000, 1785},
+    {3000, 2400},
+    {3000, 2970},
 }};
 
 const QString section = QStringLiteral("startup");
@@ -101,15 +114,12 @@ void MainWindow::buildControls()
         connect(button, &QPushButton::clicked, this, [this, slot] { startPhrase(slot); });
         m_phraseButtons[static_cast<std::size_t>(i)] = button;
 
-        // The slot mark lies on the lower part of its button.
-        auto* mark = new QLabel(m_client);
+        auto* mark = new PictureButton(m_client);
         mark->setObjectName(QStringLiteral("O%1").arg(i + 1));
-        const int markHeight = i == 0 ? 150 : 135;
-        const QRect b = button->geometry();
-        const QSize markSize = m_context.screen.twipsToPixels(QSize(1575, markHeight));
-        mark->setGeometry(b.left() + (b.width() - markSize.width()) / 2,
-                          b.bottom() - markSize.height() - 3, markSize.width(), markSize.height());
+        const QPoint markPlace = slotMarkPlaces[static_cast<std::size_t>(i)];
+        mark->setGeometry(twips(markPlace.x(), markPlace.y(), 1575, i == 0 ? 150 : 135));
         mark->setScaledContents(true);
+        HelpContext::set(mark, 40);
         mark->hide();
         m_slotMarks[static_cast<std::size_t>(i)] = mark;
     }
@@ -218,10 +228,17 @@ void MainWindow::buildMenus()
     // The windows these commands open arrive with their own modules; until
     // then each does the part that belongs to this window: the busy frame and
     // taking the player off the repeat.
-    connect(mnu_phrase, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_import, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { suspendPlay(); }); });
+    for (const bool importMode : {false, true}) {
+        connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
+                [this, importMode] {
+                    runMenuCommand([this, importMode] {
+                        if (m_openChooser)
+                            m_openChooser(importMode);
+                        else
+                            suspendPlay();
+                    });
+                });
+    }
     connect(mnu_program, &QAction::triggered, this,
             [this] { runMenuCommand([this] { releasePlay(); }); });
     for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
@@ -242,7 +259,7 @@ void MainWindow::load()
 
     setWindowIcon(QIcon(QStringLiteral(":/images/110")));
     Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
-    for (QLabel* mark : m_slotMarks)
+    for (PictureButton* mark : m_slotMarks)
         mark->setPixmap(QPixmap(QStringLiteral(":/images/106")));
 
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
@@ -307,8 +324,18 @@ void MainWindow::ebut()
 
 void MainWindow::Ovisiblef()
 {
-    for (QLabel* mark : m_slotMarks)
+    for (PictureButton* mark : m_slotMarks)
         mark->hide();
+}
+
+void MainWindow::setPhraseCommand(std::function<void(bool)> openChooser)
+{
+    m_openChooser = std::move(openChooser);
+}
+
+MainWindow::ChooserControls MainWindow::chooserControls() const
+{
+    return {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1};
 }
 
 void MainWindow::runMenuCommand(const std::function<void()>& steps)

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -37,6 +38,19 @@ public:
     WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
 
+    // The phrase commands' own steps: the slot chooser lives in acquire/,
+    // which this folder cannot see, so the start-up wiring hands them in.
+    void setPhraseCommand(std::function<void(bool importMode)> openChooser);
+    // The controls the slot chooser works on.
+    struct ChooserControls {
+        std::array<PhraseButton*, 8> phraseButtons;
+        std::array<PictureButton*, 8> slotMarks;
+        QLabel* Label4;
+        QPushButton* Command1;
+        QScrollBar* Slider1;
+    };
+    ChooserControls chooserControls() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -58,7 +72,7 @@ private:
 
     TiledBackground* m_client = nullptr;
     std::array<PhraseButton*, 8> m_phraseButtons{};
-    std::array<QLabel*, 8> m_slotMarks{};
+    std::array<PictureButton*, 8> m_slotMarks{};
     QLabel* Label4 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* L5 = nullptr;
@@ -89,4 +103,5 @@ private:
     std::unique_ptr<WaveDevice> MMC1;
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
+    std::function<void(bool)> m_openChooser;
 };

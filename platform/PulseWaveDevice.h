@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputRecorder.h"
 #include "WaveDevice.h"
 
-#include <QAudioFormat>
-#include <QByteArray>
 #include <memory>
-#include <vector>
 
 class AudioMixer;
 class HeldPaths;
-class QAudioSource;
-class QIODevice;
 struct Clip;
 
 // A wave-audio player on the program's mixer, recording from the default input.
@@ -38,7 +34,6 @@ protected:
 
 private:
     void stopRecording();
-    void takeRecordedInput();
     void releaseHold();
     qint64 currentPosition() const;
 
@@ -57,13 +52,6 @@ private:
     qint64 m_playFrom = 0;             // and the clip frame it started from
     std::optional<qint64> m_lastStart; // the frame the last play was due at
 
-    // Recording: 16-bit mono at the input's rate.
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_input = nullptr;
-    int m_recordRate = 0;
-    int m_inputChannels = 1;
-    QAudioFormat::SampleFormat m_inputFormat = QAudioFormat::Int16;
-    QByteArray m_pending;
-    std::vector<int16_t> m_recorded;
+    InputRecorder m_recorder;
     bool m_hasRecording = false;
 };

@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "SingleInstance.h"
+#include "SlotChooser.h"
 #include "SplashWindow.h"
 #include "StartupRoutine.h"
 #include "TerminationSignals.h"
@@ -67,6 +68,7 @@ int runParlavo(int argc, char** argv)
         // The programming window arrives with its own module; until then the
         // main window follows the splash in either case.
         mainWindow = new MainWindow(context);
+        new SlotChooser(context, *mainWindow);
         mainWindow->show();
     });
     splash->show();
