@@ -32,6 +32,9 @@ bool copyReplacing(const QString& from, const QString& to)
     }
     if (!temp.flush() || ::fsync(temp.handle()) != 0)
         return false;
+    // The copy keeps the source's permissions, not the private ones of a
+    // temporary file.
+    temp.setPermissions(source.permissions());
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
         return false;

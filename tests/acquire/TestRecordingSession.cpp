@@ -120,6 +120,8 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver()
     QDir().mkpath(m_dir.path());
     write(QStringLiteral("Hey Cutie.wav"), "cutie");
     write(QStringLiteral("Hello.wav"), "hello");
+    const QFile::Permissions cutiePermissions =
+        QFile::permissions(path(QStringLiteral("Hey Cutie.wav")));
     HeldPaths held;
     RecordingSession session(m_dir.path(), held);
     session.setOriginal(path(QStringLiteral("Hey Cutie.wav")));
@@ -169,6 +171,9 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver()
         QVERIFY2(content(it.key()) == it.value(),
                  qPrintable(it.key() + ": " + content(it.key()) + ", expected " + it.value()));
     QVERIFY(!session.hasChanges());
+    // A file put back is the file it was, down to its permissions.
+    if (content(QStringLiteral("Hey Cutie.wav")) == QLatin1String("cutie"))
+        QCOMPARE(QFile::permissions(path(QStringLiteral("Hey Cutie.wav"))), cutiePermissions);
     // No half-written copies are left behind.
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral(".copy-*")}, QDir::Files | QDir::Hidden),
              QStringList());
