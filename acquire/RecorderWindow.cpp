@@ -22,6 +22,7 @@
 #include "WaveDevice.h"
 #include "WindowLook.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,7 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
     buildControls();
     buildMenus();
     load();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
 }
 
 RecorderWindow::~RecorderWindow() = default;
@@ -489,6 +491,15 @@ void RecorderWindow::unloadit()
     mrec->command(QStringLiteral("Close"));
     m_session.putBack();
     mnuSave->setEnabled(false);
+}
+
+void RecorderWindow::programEnding()
+{
+    Timer1->setEnabled(false);
+    mrec->command(QStringLiteral("close"));
+    mplay->command(QStringLiteral("close"));
+    if (m_session.hasChanges())
+        m_session.putBack();
 }
 
 void RecorderWindow::closeEvent(QCloseEvent* event)

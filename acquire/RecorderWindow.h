@@ -34,6 +34,9 @@ public:
     void newone();
     void savit();
     void unloadit();
+    // The program ends while the window is open: nothing is saved, and every
+    // file moved aside for a recording goes back.
+    void programEnding();
 
     bool nameTyped() const { return m_nameTyped; }
     bool ownTake() const { return m_ownTake; }

@@ -200,6 +200,7 @@ void TestRecorderSound::recordingStopsAtThirtySeconds()
         WaveFixtures::readMono(m_env->file(QStringLiteral("Long.wav")), &rate);
     QVERIFY(rate > 0);
     const double seconds = static_cast<double>(recorded.size()) / rate;
+    qInfo("left running, the recording holds %.4f s", seconds);
     QVERIFY2(std::abs(seconds - 30.0) <= 0.05, QByteArray::number(seconds, 'f', 4));
     // Sound from its first to its last moment.
     const qint64 tenth = rate / 10;

@@ -43,6 +43,7 @@ private slots:
     void limitStopsAfterThirtySeconds();
     void stopCancelsTheLimit();
     void failingSaveLeavesTheSlotAsItWas();
+    void programEndingPutsTheFilesBack();
     void picturesPressAndComeBack();
     void soundLevelsStartTheFirstToolOrSaySorry();
     void helpMenuAsksTheViewer();
@@ -437,6 +438,18 @@ void TestRecorderWindow::failingSaveLeavesTheSlotAsItWas()
     QCOMPARE(m_env->dialogs.shown()[1].style, 16);
     QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
     QCOMPARE(PhraseSlots::file(m_env->settings, 3), m_env->file(QStringLiteral("Hey Cutie.wav")));
+}
+
+void TestRecorderWindow::programEndingPutsTheFilesBack()
+{
+    QVERIFY(open());
+    m_env->dialogs.willAnswer(Answer::Yes);
+    press("Image2");
+    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("-"));
+    // The main window closes (the session ends): no closing steps, no questions.
+    m_recorder->programEnding();
+    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
+    QCOMPARE(content(QStringLiteral("temp1.wav")), QByteArray("-"));
 }
 
 void TestRecorderWindow::picturesPressAndComeBack()
