@@ -36,6 +36,8 @@ int runParlavo(int argc, char** argv)
     QApplication app(argc, argv);
     loadParlavoResources();
     QApplication::setApplicationName(QStringLiteral("avilo"));
+    // Lets the desktop match the windows to the menu entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PARLAVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString settingsPath = SettingsStore::defaultPath();
