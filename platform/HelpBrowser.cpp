@@ -12,7 +12,9 @@ HelpBrowser::HelpBrowser(QHelpEngineCore& engine, QWidget* parent)
 
 QVariant HelpBrowser::loadResource(int type, const QUrl& name)
 {
-    if (name.scheme() == QLatin1String("qthelp"))
-        return m_engine.fileData(name);
+    // Style sheets and pictures come with names relative to their page.
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (url.scheme() == QLatin1String("qthelp"))
+        return m_engine.fileData(url);
     return QTextBrowser::loadResource(type, name);
 }

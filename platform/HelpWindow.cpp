@@ -96,6 +96,14 @@ void HelpWindow::buildWidgets()
 
     QHelpContentWidget* contents = m_engine->contentWidget();
     contents->setObjectName(QStringLiteral("contents"));
+    // Few topics: show them all, with the one on screen marked.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [this, contents] {
+                contents->expandAll();
+                const QModelIndex item = contents->indexOf(m_browser->source());
+                if (item.isValid())
+                    contents->setCurrentIndex(item);
+            });
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::open);
 
     auto* indexPage = new QWidget;
@@ -166,6 +174,9 @@ void HelpWindow::buildWidgets()
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this, contents](const QUrl& url) {
+        const QString topic = m_browser->documentTitle();
+        setWindowTitle(topic.isEmpty() ? QStringLiteral("Parlavo Help")
+                                       : topic + QStringLiteral(" - Parlavo Help"));
         const QModelIndex item = contents->indexOf(url);
         if (item.isValid())
             contents->setCurrentIndex(item);

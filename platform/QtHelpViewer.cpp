@@ -4,6 +4,27 @@
 #include "HelpWindow.h"
 
 #include <QFileInfo>
+#include <QScreen>
+
+namespace {
+
+// Right of the asking window where there is room, else left of it, always
+// on its screen.
+void placeBeside(QWidget& help, const QWidget& owner)
+{
+    const QRect screen = owner.screen()->availableGeometry();
+    const QRect beside = owner.frameGeometry();
+    QPoint at(beside.right() + 16, beside.top());
+    if (at.x() + help.width() > screen.right())
+        at.setX(beside.left() - 16 - help.width());
+    at.setX(
+        std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - help.width())));
+    at.setY(
+        std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - help.height())));
+    help.move(at);
+}
+
+} // namespace
 
 QtHelpViewer::~QtHelpViewer()
 {
@@ -19,10 +40,8 @@ void QtHelpViewer::show(QWidget* owner, const QString& helpFile, HelpCommand com
         // hides or closes.
         m_window = new HelpWindow(helpFile);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        if (owner) {
-            const QRect area = owner->window()->frameGeometry();
-            m_window->move(area.topRight() + QPoint(16, 0));
-        }
+        if (owner)
+            placeBeside(*m_window, *owner->window());
     }
 
     switch (command) {
