@@ -6,6 +6,7 @@
 #include "NumericText.h"
 #include "Screen.h"
 #include "SettingsStore.h"
+#include "WindowLook.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -104,10 +105,21 @@ QuickTipsAttachment::QuickTipsAttachment(QWidget& window, AppContext& context,
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }
-        if (auto* edit = qobject_cast<QTextEdit*>(m_tipBox))
+        // The box is exactly as wide as its row says: a small face and thin
+        // margins keep a one-line tip on its line.
+        m_tipBox->setFont(WindowLook::sansSerif(7.5, false));
+        if (auto* frame = qobject_cast<QFrame*>(m_tipBox)) {
+            frame->setFrameShape(QFrame::Box);
+            frame->setLineWidth(1);
+        }
+        if (auto* edit = qobject_cast<QTextEdit*>(m_tipBox)) {
             edit->setReadOnly(true);
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(m_tipBox))
+            edit->document()->setDocumentMargin(1);
+        }
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(m_tipBox)) {
             plain->setReadOnly(true);
+            plain->document()->setDocumentMargin(1);
+        }
     }
 
     // Every widget reports pointer movement, so each move reaches first the
