@@ -23,6 +23,9 @@ AboutBox::AboutBox(AppContext& context, QWidget* parent)
 {
     loadParlavoResources();
     setObjectName(QStringLiteral("About"));
+    // Modal to the window that opened it only, so that the help F1 opens
+    // from here can be used while the box is up.
+    setWindowModality(Qt::WindowModal);
     // F1 here opens the page about the program.
     HelpContext::set(this, HelpTopic);
     setWindowTitle(caption());
