@@ -173,6 +173,7 @@ void RecorderWindow::buildMenus()
         QMenu* menu = menuBar()->addMenu(text);
         menu->setObjectName(QString::fromLatin1(name));
         HelpContext::set(menu, ctxMenus);
+        HelpContext::set(menu->menuAction(), ctxMenus);
         return menu;
     };
     const auto addItem = [](QMenu* menu, const char* name, const QString& text) {
