@@ -222,8 +222,19 @@ void MainWindow::buildMenus()
             [this] { runMenuCommand([this] { suspendPlay(); }); });
     connect(mnu_import, &QAction::triggered, this,
             [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_program, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { releasePlay(); }); });
+    connect(mnu_program, &QAction::triggered, this, [this] {
+        runMenuCommand([this] {
+            // The hourglass stays until the programming window goes back.
+            setCursor(Qt::BusyCursor);
+            releasePlay();
+            if (m_openProgramme) {
+                m_openProgramme();
+                hide();
+            } else {
+                unsetCursor();
+            }
+        });
+    });
     for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
         connect(help, &QAction::triggered, this,
                 [this] { runMenuCommand([this] { suspendPlay(); }); });
@@ -278,6 +289,13 @@ void MainWindow::startPhrase(int slot)
 void MainWindow::playit()
 {
     m_loop->playit();
+}
+
+QString MainWindow::phraseCaption(int slot) const
+{
+    if (slot < 1 || slot > PhraseSlots::Count)
+        return {};
+    return m_phraseButtons[static_cast<std::size_t>(slot - 1)]->text();
 }
 
 void MainWindow::showPause()

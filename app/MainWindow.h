@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -36,6 +37,11 @@ public:
 
     WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
+    // The phrase name on button C1 ... C8.
+    QString phraseCaption(int slot) const;
+    // Opens the programming window; the start-up wiring sets it, since that
+    // window lives in a module this one does not link.
+    void setProgrammeOpener(std::function<void()> open) { m_openProgramme = std::move(open); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,6 +61,7 @@ private:
     QRect twips(int left, int top, int width, int height) const;
 
     AppContext& m_context;
+    std::function<void()> m_openProgramme;
 
     TiledBackground* m_client = nullptr;
     std::array<PhraseButton*, 8> m_phraseButtons{};
