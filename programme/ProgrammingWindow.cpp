@@ -289,7 +289,7 @@ void ProgrammingWindow::buildCaptions()
                 QStringLiteral("Choose a phrase to add to the play list."), 360, 2160);
     makeCaption(QStringLiteral("repeatCaption"), QStringLiteral("Repeat the cycle:"), 6000, 1950);
     makeCaption(QStringLiteral("timesCaption"), QStringLiteral("times."), 8160, 1950);
-    makeCaption(QStringLiteral("pauseCaption"), QStringLiteral("Length of pause is:"), 6045, 3030);
+    makeCaption(QStringLiteral("pauseCaption"), QStringLiteral("Length of pause is:"), 5700, 3030);
     makeCaption(QStringLiteral("secondsCaption"), QStringLiteral("Second(s)"), 8040, 3030);
     makeCaption(QStringLiteral("beginCaption"), QStringLiteral("Begin cycle"), 5880, 4920);
     makeCaption(QStringLiteral("backCaption"), QStringLiteral("Back to manual"), 7380, 4920);
