@@ -93,7 +93,8 @@ void ScheduleRunner::beginPhase()
     lookUpFirst();
     m_playLeft = m_programme.play;
     PT->setInterval(Minute);
-    PT->setEnabled(true);
+    // After a silence, the minutes go on from the hand-over's deadline.
+    PT->enableAfter(*TT);
     setStatus(playText(m_list.first(), timeOfDay(), m_programme.play));
     m_list.removeAt(0);
     // A phrase that cannot be opened sounds nothing; the minutes go on.
@@ -119,7 +120,7 @@ void ScheduleRunner::startSilence()
     ST->setInterval(Minute);
     m_silenceLeft = m_programme.silence;
     PT->setEnabled(false);
-    ST->setEnabled(true);
+    ST->enableAfter(*PT);
     // A repetition that sounds plays to its end; no new one starts.
     m_loop.halt();
     setStatus(silenceText(timeOfDay(), m_programme.silence));
@@ -131,7 +132,7 @@ void ScheduleRunner::onSilenceMinute()
     if (m_silenceLeft == 1) {
         m_state = State::Turning;
         TT->setInterval(HandOver);
-        TT->setEnabled(true);
+        TT->enableAfter(*ST);
         ST->setEnabled(false);
         return;
     }
