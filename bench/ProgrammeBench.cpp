@@ -206,7 +206,10 @@ int main(int argc, char** argv)
     ScheduleRunner runner(settings, fastTime, state, loop, list);
 
     std::vector<Clock::time_point> silenceAt;
+    std::vector<Clock::time_point> phaseAt;
     bool finished = false;
+    QObject::connect(&runner, &ScheduleRunner::phaseStarted,
+                     [&] { phaseAt.push_back(Clock::now()); });
     QObject::connect(&runner, &ScheduleRunner::silenceStarted,
                      [&] { silenceAt.push_back(Clock::now()); });
     QObject::connect(&runner, &ScheduleRunner::finished, [&] { finished = true; });
@@ -243,8 +246,8 @@ int main(int argc, char** argv)
     std::printf("Programme: play %d min, silence %d min, %d cycles; a minute lasts %.0f ms; "
                 "pause %d ms\n",
                 Play, Silence, Cycles, 60000.0 / factor, PauseMs);
-    std::printf("%-8s %-8s %12s %12s %10s\n", "phase", "phrase", "ideal (ms)", "heard (ms)",
-                "error (ms)");
+    std::printf("%-8s %-8s %12s %12s %10s %12s\n", "phase", "phrase", "ideal (ms)", "heard (ms)",
+                "error (ms)", "begun (ms)");
     double worst = 0;
     for (int k = 0; k <= Cycles; ++k) {
         const double idealMs = (k * (Play + Silence) * 60000.0 + k * 100.0) / factor;
@@ -254,8 +257,10 @@ int main(int argc, char** argv)
         const int file = k == 0 ? 0 : 1;
         const double heard = index < 0 ? NAN : ms(clock.timeOf(index) - t0) - leadMs(files[file]);
         worst = std::max(worst, std::fabs(heard - idealMs));
-        std::printf("%-8d %-8s %12.1f %12.1f %10.1f\n", k + 1, file == 0 ? "Hello" : "Rooster",
-                    idealMs, heard, heard - idealMs);
+        // When the runner began the phase, before the phrase was opened.
+        const double begun = ms(phaseAt[static_cast<std::size_t>(k)] - t0);
+        std::printf("%-8d %-8s %12.1f %12.1f %10.1f %12.1f\n", k + 1,
+                    file == 0 ? "Hello" : "Rooster", idealMs, heard, heard - idealMs, begun);
         if (k < Cycles) {
             const double silenceIdeal = idealMs + Play * 60000.0 / factor;
             const long long end =

@@ -97,9 +97,9 @@ void ScheduleRunner::beginPhase()
     PT->enableAfter(*TT);
     setStatus(playText(m_list.first(), timeOfDay(), m_programme.play));
     m_list.removeAt(0);
+    emit phaseStarted(m_phase);
     // A phrase that cannot be opened sounds nothing; the minutes go on.
     m_loop.startPhase();
-    emit phaseStarted(m_phase);
 }
 
 void ScheduleRunner::onPlayMinute()
