@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -347,6 +348,13 @@ void ProgrammingWindow::connectRules()
     connect(m_editor, &ProgrammeEditor::warningShown, this, &ProgrammingWindow::showWarning);
     connect(m_editor, &ProgrammeEditor::warningHidden, this, &ProgrammingWindow::hideWarning);
     connect(m_editor, &ProgrammeEditor::playListTrimmed, this, [this] {
+        // The box takes the mouse release away from a bar whose arrow is held
+        // down, and the bar would go on stepping under the box.
+        for (QScrollBar* bar : {play_amt, silence_amt, cycle_val}) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), bar->mapToGlobal(QPointF()),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &release);
+        }
         m_context.dialogs.message(Title, ProgrammeEditor::TrimMessage, MessageStyle::Critical);
     });
     connect(HT2, &Timer::tick, this, [this] { m_editor->hideWarning(); });
