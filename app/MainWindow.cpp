@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "AppContext.h"
+#include "HelpContext.h"
+#include "HelpViewer.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
@@ -55,6 +58,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 {
     loadParlavoResources();
     setObjectName(QStringLiteral("Form1"));
+    HelpContext::set(this, 10);
     setWindowTitle(QStringLiteral("Parlavo!        Version 3.0"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -97,6 +101,7 @@ void MainWindow::buildControls()
         button->setFont(buttonFont);
         button->setGeometry(twips(place.left, place.top, place.width, place.height));
         button->setAutoDefault(false);
+        HelpContext::set(button, 10);
         const int slot = i + 1;
         connect(button, &QPushButton::clicked, this, [this, slot] { startPhrase(slot); });
         m_phraseButtons[static_cast<std::size_t>(i)] = button;
@@ -110,6 +115,7 @@ void MainWindow::buildControls()
         mark->setGeometry(b.left() + (b.width() - markSize.width()) / 2,
                           b.bottom() - markSize.height() - 3, markSize.width(), markSize.height());
         mark->setScaledContents(true);
+        HelpContext::set(mark, 40);
         mark->hide();
         m_slotMarks[static_cast<std::size_t>(i)] = mark;
     }
@@ -144,6 +150,9 @@ void MainWindow::buildControls()
     Slider1->setSingleStep(250);
     Slider1->setPageStep(1000);
     Slider1->setValue(1000);
+    // Takes the focus when clicked, so that F1 then asks for its own topic.
+    Slider1->setFocusPolicy(Qt::StrongFocus);
+    HelpContext::set(Slider1, 20);
     connect(Slider1, &QScrollBar::valueChanged, m_loop, &RepeatLoop::setPause);
     connect(m_loop, &RepeatLoop::pauseChanged, this, [this](int pause) {
         Slider1->setValue(pause);
@@ -172,6 +181,7 @@ void MainWindow::buildControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips(2040, 4080, 1095, 615));
     Command1->hide();
+    HelpContext::set(Command1, 10);
 
     connect(m_loop, &RepeatLoop::phraseStarted, this, [this] {
         Image1->setEnabled(true);
@@ -215,6 +225,16 @@ void MainWindow::buildMenus()
     addBar(mnu_help, "mnu_bar2");
     mnu_about = addItem(mnu_help, "mnu_about", QStringLiteral("&About"));
 
+    // Menu titles and commands answer F1 with the menus' topic; the start-up
+    // switch and Product Support use the window's.
+    for (QMenu* menu : {mnuRecord, mnu_PO, mnu_help}) {
+        HelpContext::set(menu, 30);
+        HelpContext::set(menu->menuAction(), 30);
+    }
+    for (QAction* action : {mnu_phrase, mnu_import, mnu_exit, mnu_program, mnu_instructions,
+                            mnufind, mnuHonH, mnuTT, mnu_about})
+        HelpContext::set(action, 30);
+
     // The windows these commands open arrive with their own modules; until
     // then each does the part that belongs to this window: the busy frame and
     // taking the player off the repeat.
@@ -235,9 +255,26 @@ void MainWindow::buildMenus()
             }
         });
     });
-    for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
-        connect(help, &QAction::triggered, this,
-                [this] { runMenuCommand([this] { suspendPlay(); }); });
+    const auto helpCommand = [this](QAction* action, HelpCommand command, int context) {
+        connect(action, &QAction::triggered, this, [this, command, context] {
+            runMenuCommand([this, command, context] {
+                suspendPlay();
+                m_context.help.show(this, m_context.state.helpFile, command, context);
+            });
+        });
+    };
+    helpCommand(mnu_instructions, HelpCommand::Contents, 0);
+    helpCommand(mnufind, HelpCommand::Index, 0);
+    helpCommand(mnuHonH, HelpCommand::HelpOnHelp, 0);
+    helpCommand(mnuTT, HelpCommand::Context, 110);
+    helpCommand(mnu_product, HelpCommand::Context, 130);
+    connect(mnu_about, &QAction::triggered, this, [this] {
+        runMenuCommand([this] {
+            suspendPlay();
+            AboutBox about(m_context, this);
+            about.exec();
+        });
+    });
     connect(mnu_exit, &QAction::triggered, this, &QWidget::close);
     connect(mnu_PPD, &QAction::triggered, this, &MainWindow::toggleStartupScreen);
 }

@@ -2,6 +2,7 @@
 #include "SplashWindow.h"
 
 #include "AppContext.h"
+#include "HelpContext.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "Screen.h"
@@ -19,6 +20,7 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNe
 {
     loadParlavoResources();
     setObjectName(QStringLiteral("Form2"));
+    HelpContext::set(this, 105);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString(18, QLatin1Char(' ')));
     setWindowIcon(QIcon(QStringLiteral(":/images/110")));

@@ -3,7 +3,6 @@
 
 #include "AppContext.h"
 #include "Dialogs.h"
-#include "HelpContext.h"
 #include "MainWindow.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
@@ -11,6 +10,7 @@
 #include "PhraseSlots.h"
 #include "PlayList.h"
 #include "ProgrammeEditor.h"
+#include "QuickTipsAttachment.h"
 #include "RepeatLoop.h"
 #include "ScheduleRunner.h"
 #include "Screen.h"
@@ -91,11 +91,6 @@ ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow
     buildCaptions();
     connectRules();
 
-    HelpContext::set(this, 80);
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (child != Command5)
-            HelpContext::set(child, 80);
-    }
     load();
 }
 
@@ -376,11 +371,6 @@ void ProgrammingWindow::connectRules()
     connect(Command5, &QPushButton::clicked, this, &ProgrammingWindow::stop);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
 
-    connect(Check1, &QCheckBox::toggled, this, [this](bool checked) {
-        m_context.settings.write(QStringLiteral("cycletips"), QStringLiteral("val"),
-                                 checked ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-
     connect(m_runner, &ScheduleRunner::statusChanged, this, [this](const QString& text) {
         status->setText(shown(text));
         status->adjustSize();
@@ -409,8 +399,9 @@ void ProgrammingWindow::load()
     m_editor->restorePlay(times.play);
     m_editor->restoreSilence(times.silence);
     m_editor->restoreCycles(times.cycles);
-    Check1->setChecked(equalsNumber(
-        m_context.settings.read(QStringLiteral("cycletips"), QStringLiteral("val"), 0), 1));
+    // The tips restore their switch from the store; its click handling runs.
+    QuickTipsAttachment* tips = QuickTipsAttachment::attach(*this, m_context);
+    connect(this, &ProgrammingWindow::aboutToPlay, &tips->tips(), &QuickTips::clearTip);
     m_list->replace(
         StoredProgramme::readBorneEntries(m_context.settings, m_editor->cycles().value));
 

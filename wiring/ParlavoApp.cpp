@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParlavoApp.h"
 
+#include "AboutSounds.h"
 #include "AppContext.h"
-#include "HelpViewer.h"
+#include "ContextHelpKey.h"
+#include "HelpFiles.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
 #include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
 #include "QtDialogs.h"
+#include "QtHelpViewer.h"
 #include "QtProcessLauncher.h"
 #include "QtScreen.h"
 #include "QtTimeSource.h"
@@ -24,19 +27,13 @@
 #include <QFileInfo>
 #include <QPointer>
 
-namespace {
-// TODO(help): replaced by the help window before this lands.
-class NoHelpViewer : public HelpViewer {
-public:
-    void show(QWidget*, const QString&, HelpCommand, int) override {}
-};
-} // namespace
-
 int runParlavo(int argc, char** argv)
 {
     QApplication app(argc, argv);
     loadParlavoResources();
     QApplication::setApplicationName(QStringLiteral("avilo"));
+    // Lets the desktop match the windows to the menu entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PARLAVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString settingsPath = SettingsStore::defaultPath();
@@ -50,18 +47,22 @@ int runParlavo(int argc, char** argv)
     QtTimeSource time;
     PulseWaveAudio audio;
     QtDialogs dialogs;
-    NoHelpViewer help;
+    QtHelpViewer help;
     QtProcessLauncher launcher;
     QtScreen screen;
     SharedState state;
     AppContext context{settings, time,   audio, dialogs,           help,
                        launcher, screen, state, programDirectory()};
 
-    state.helpFile = context.programDir + QStringLiteral("/Parlv.hlp");
+    state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);
     StartupRoutine::seedFirstRun(settings);
     StartupRoutine::installShippedPhrases(context.programDir);
     StartupRoutine::renameShippedPhrases(context.programDir);
+    AboutSounds::installMissing(context.programDir);
+
+    ContextHelpKey f1(help, state);
+    app.installEventFilter(&f1);
 
     QPointer<MainWindow> mainWindow;
     QPointer<ProgrammingWindow> programming;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ContextHelpKey.h"
 #include "MainWindow.h"
 #include "PhraseSlots.h"
 #include "TestEnvironment.h"
 #include "TitleMarquee.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,9 +41,18 @@ private slots:
     void titleScrollsTwiceThenSettles();
     void repeatsKeepTimeWhileTheTitleScrolls();
     void closingReleasesThePlayerAndEndsTheProgram();
+    void helpCommandsAskTheViewer_data();
+    void helpCommandsAskTheViewer();
+    void aboutIsModalAndHoldsTheMenus();
+    void f1AsksForTheTopicInUse_data();
+    void f1AsksForTheTopicInUse();
+    void f1InAMenuAsksForTheCommandsTopic_data();
+    void f1InAMenuAsksForTheCommandsTopic();
 
 private:
     MainWindow& window();
+    // Clicks OK on the modal about box once its own event loop runs.
+    void closeAboutBoxSoon(const std::function<void()>& whileOpen = {});
     RecordingWaveDevice& player() { return *m_env->fakeAudio.devices.first(); }
     template <typename T> T* child(const char* name)
     {
@@ -65,6 +76,7 @@ void TestMainWindow::init()
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Hello.wav"))] = 700;
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Rooster.wav"))] = 1400;
     m_context = std::make_unique<AppContext>(m_env->context());
+    m_env->state.helpFile = QStringLiteral("/opt/parlavo/share/parlavo/help/Parlv.qch");
     QLocale::setDefault(QLocale::c());
 }
 
@@ -315,6 +327,8 @@ void TestMainWindow::menuCommandsRunInsideTheBusyFrame()
         }
         enabledInside.sort();
     };
+    if (command == "mnu_about")
+        closeAboutBoxSoon();
     window().findChild<QAction*>(command)->trigger();
     QCOMPARE(enabledInside, (QStringList{"mnuTT", "mnu_PPD", "mnu_product"}));
     QCOMPARE(player().commands, sent);
@@ -376,6 +390,138 @@ void TestMainWindow::closingReleasesThePlayerAndEndsTheProgram()
     QCOMPARE(player().commands.last(), QStringLiteral("close"));
     QVERIFY(!player().isOpen());
     QVERIFY(!window().isVisible());
+}
+
+void TestMainWindow::closeAboutBoxSoon(const std::function<void()>& whileOpen)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, whileOpen] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY2(box && box->objectName() == "About", "no modal about box");
+            if (whileOpen)
+                whileOpen();
+            box->findChild<QPushButton*>("Command1")->click();
+        },
+        Qt::QueuedConnection);
+}
+
+void TestMainWindow::helpCommandsAskTheViewer_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("helpCommand");
+    QTest::addColumn<int>("context");
+    QTest::newRow("contents") << "mnu_instructions" << int(HelpCommand::Contents) << 0;
+    QTest::newRow("find") << "mnufind" << int(HelpCommand::Index) << 0;
+    QTest::newRow("help on help") << "mnuHonH" << int(HelpCommand::HelpOnHelp) << 0;
+    QTest::newRow("training tips") << "mnuTT" << int(HelpCommand::Context) << 110;
+    QTest::newRow("product support") << "mnu_product" << int(HelpCommand::Context) << 130;
+}
+
+void TestMainWindow::helpCommandsAskTheViewer()
+{
+    QFETCH(QString, command);
+    QFETCH(int, helpCommand);
+    QFETCH(int, context);
+    window();
+    QTest::mouseClick(child<QPushButton>("C2"), Qt::LeftButton);
+    player().commands.clear();
+    int busyWhenAsked = -1;
+    player().onCommand = [&](const QString&) { busyWhenAsked = m_env->help.requests.size(); };
+
+    child<QAction>(qPrintable(command))->trigger();
+    QCOMPARE(m_env->help.requests.size(), 1);
+    const RecordingHelpViewer::Request& asked = m_env->help.requests.first();
+    QCOMPARE(int(asked.command), helpCommand);
+    QCOMPARE(asked.context, context);
+    QCOMPARE(asked.owner, &window());
+    QCOMPARE(asked.helpFile, m_env->state.helpFile);
+    // The phrase was stopped before the viewer was asked, and stays stopped.
+    QCOMPARE(busyWhenAsked, 0);
+    QCOMPARE(player().commands, QStringList{"stop"});
+    m_env->time.advance(10s);
+    QCOMPARE(player().commands, QStringList{"stop"});
+}
+
+void TestMainWindow::aboutIsModalAndHoldsTheMenus()
+{
+    window().show();
+    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
+    QStringList soundsWhileOpen;
+    QStringList enabledWhileOpen;
+    closeAboutBoxSoon([&] {
+        soundsWhileOpen = m_env->fakeAudio.facility.calls;
+        for (const char* name : {"mnu_phrase", "mnu_about", "mnuTT", "mnu_product", "mnu_PPD"})
+            if (child<QAction>(name)->isEnabled())
+                enabledWhileOpen << name;
+    });
+    child<QAction>("mnu_about")->trigger(); // returns when the box has closed
+    QCOMPARE(soundsWhileOpen, QStringList{"loop " + m_env->file("nshot.wav")});
+    QCOMPARE(enabledWhileOpen, (QStringList{"mnuTT", "mnu_product", "mnu_PPD"}));
+    QCOMPARE(m_env->fakeAudio.facility.calls.last(), "once " + m_env->file("blank.wav"));
+    QVERIFY(child<QAction>("mnu_about")->isEnabled());
+    QVERIFY(!child<Timer>("T1")->isEnabled());
+}
+
+void TestMainWindow::f1AsksForTheTopicInUse_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("context");
+    QTest::newRow("phrase button") << "C3" << 10;
+    QTest::newRow("cancel") << "Command1" << 10;
+    QTest::newRow("pause bar") << "Slider1" << 20;
+    QTest::newRow("slot mark") << "O5" << 40;
+    QTest::newRow("prompt: the window's") << "Label4" << 10;
+}
+
+void TestMainWindow::f1AsksForTheTopicInUse()
+{
+    QFETCH(QString, control);
+    QFETCH(int, context);
+    ContextHelpKey f1(m_env->help, m_env->state);
+    qApp->installEventFilter(&f1);
+    window();
+    QTest::keyClick(child<QWidget>(qPrintable(control)), Qt::Key_F1);
+    QCOMPARE(m_env->help.requests.size(), 1);
+    QCOMPARE(m_env->help.requests.first().command, HelpCommand::Context);
+    QCOMPARE(m_env->help.requests.first().context, context);
+    QCOMPARE(m_env->help.requests.first().owner, &window());
+}
+
+void TestMainWindow::f1InAMenuAsksForTheCommandsTopic_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<int>("context");
+    QTest::newRow("a help command") << "mnu_help"
+                                    << "mnuTT" << 30;
+    QTest::newRow("exit") << "mnuRecord"
+                          << "mnu_exit" << 30;
+    QTest::newRow("no command active: the menu's") << "mnu_PO"
+                                                   << "" << 30;
+    QTest::newRow("start-up switch: the window's") << "mnu_PO"
+                                                   << "mnu_PPD" << 10;
+    QTest::newRow("product support: the window's") << "mnu_help"
+                                                   << "mnu_product" << 10;
+}
+
+void TestMainWindow::f1InAMenuAsksForTheCommandsTopic()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, active);
+    QFETCH(int, context);
+    ContextHelpKey f1(m_env->help, m_env->state);
+    qApp->installEventFilter(&f1);
+    window().show();
+    auto* popup = child<QMenu>(qPrintable(menu));
+    popup->popup(window().mapToGlobal(QPoint(10, 10)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), popup);
+    popup->setActiveAction(active.isEmpty() ? nullptr : child<QAction>(qPrintable(active)));
+    QTest::keyClick(popup, Qt::Key_F1);
+    popup->close();
+    QCOMPARE(m_env->help.requests.size(), 1);
+    QCOMPARE(m_env->help.requests.first().context, context);
+    QCOMPARE(m_env->help.requests.first().owner, &window());
 }
 
 QTEST_MAIN(TestMainWindow)

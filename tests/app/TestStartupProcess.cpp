@@ -104,12 +104,15 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
                  data() + '/' + names[slot - 1] + QStringLiteral(".wav"));
     }
 
-    QStringList expected;
+    QStringList phrases;
     for (const QString& name : names)
-        expected << name + QStringLiteral(".wav");
+        phrases << name + QStringLiteral(".wav");
+    // The about box's jingle and its ending silence are shipped the same way.
+    QStringList expected = phrases;
+    expected << QStringLiteral("blank.wav") << QStringLiteral("nshot.wav");
     expected.sort();
     QCOMPARE(QDir(data()).entryList(QDir::Files, QDir::Name), expected);
-    for (const QString& file : expected) {
+    for (const QString& file : phrases) {
         int rate = 0;
         const std::vector<float> samples = WaveFixtures::readMono(data() + '/' + file, &rate);
         QVERIFY2(rate > 0, qPrintable(file));
