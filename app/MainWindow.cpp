@@ -243,9 +243,9 @@ void MainWindow::buildMenus()
                             mnufind, mnuHonH, mnuTT, mnu_about})
         HelpContext::set(action, 30);
 
-    // The windows these commands open arrive with their own modules; until
-    // then each does the part that belongs to this window: the busy frame and
-    // taking the player off the repeat.
+    // The windows these commands open live in their own modules, which the
+    // start-up wiring hands in; without them each command still does this
+    // window's part: the busy frame and taking the player off the repeat.
     for (const bool importMode : {false, true}) {
         connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
                 [this, importMode] {
@@ -257,8 +257,19 @@ void MainWindow::buildMenus()
                     });
                 });
     }
-    connect(mnu_program, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { releasePlay(); }); });
+    connect(mnu_program, &QAction::triggered, this, [this] {
+        runMenuCommand([this] {
+            // The hourglass stays until the programming window goes back.
+            setCursor(Qt::BusyCursor);
+            releasePlay();
+            if (m_openProgramme) {
+                m_openProgramme();
+                hide();
+            } else {
+                unsetCursor();
+            }
+        });
+    });
     const auto helpCommand = [this](QAction* action, HelpCommand command, int context) {
         connect(action, &QAction::triggered, this, [this, command, context] {
             runMenuCommand([this, command, context] {
@@ -330,6 +341,13 @@ void MainWindow::startPhrase(int slot)
 void MainWindow::playit()
 {
     m_loop->playit();
+}
+
+QString MainWindow::phraseCaption(int slot) const
+{
+    if (slot < 1 || slot > PhraseSlots::Count)
+        return {};
+    return m_phraseButtons[static_cast<std::size_t>(slot - 1)]->text();
 }
 
 void MainWindow::showPause()

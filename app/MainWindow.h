@@ -37,6 +37,11 @@ public:
 
     WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
+    // The phrase name on button C1 ... C8.
+    QString phraseCaption(int slot) const;
+    // Opens the programming window; the start-up wiring sets it, since that
+    // window lives in a module this one does not link.
+    void setProgrammeOpener(std::function<void()> open) { m_openProgramme = std::move(open); }
 
     // The phrase commands' own steps: the slot chooser lives in acquire/,
     // which this folder cannot see, so the start-up wiring hands them in.
@@ -69,6 +74,7 @@ private:
     QRect twips(int left, int top, int width, int height) const;
 
     AppContext& m_context;
+    std::function<void()> m_openProgramme;
 
     TiledBackground* m_client = nullptr;
     std::array<PhraseButton*, 8> m_phraseButtons{};

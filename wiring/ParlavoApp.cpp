@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
+#include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
 #include "QtDialogs.h"
 #include "QtHelpViewer.h"
@@ -65,12 +66,19 @@ int runParlavo(int argc, char** argv)
     app.installEventFilter(&f1);
 
     QPointer<MainWindow> mainWindow;
-    auto* splash = new SplashWindow(context, [&](bool /*programmingFirst*/) {
-        // The programming window arrives with its own module; until then the
-        // main window follows the splash in either case.
+    QPointer<ProgrammingWindow> programming;
+    QPointer<SplashWindow> splash;
+    splash = new SplashWindow(context, [&](bool programmingFirst) {
+        // The main window always exists: the programming window takes the
+        // phrase names and the player from it, hidden when it comes first.
         mainWindow = new MainWindow(context);
         new SlotChooser(context, *mainWindow);
-        mainWindow->show();
+        mainWindow->setProgrammeOpener(
+            [&] { programming = ProgrammingWindow::open(context, *mainWindow); });
+        if (programmingFirst)
+            programming = ProgrammingWindow::open(context, *mainWindow, splash);
+        else
+            mainWindow->show();
     });
     splash->show();
 
@@ -83,6 +91,8 @@ int runParlavo(int argc, char** argv)
     });
 
     const int code = QApplication::exec();
+    // The programming window plays through the main window: it goes first.
+    delete programming;
     delete mainWindow;
     return code;
 }
