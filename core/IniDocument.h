@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The settings file's text as sections of keys and values, in the INI dialect
+// QSettings writes: files it wrote read the same, and files written here read
+// the same through QSettings.
+//
+// Parsing never gives up: a line it cannot understand is skipped and the rest
+// is read; isClean() then tells the caller that writing the document back
+// would lose something.
+class IniDocument {
+public:
+    static IniDocument parse(const QByteArray& data);
+
+    bool isClean() const { return m_clean; }
+
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    bool hasSection(const QString& section) const;
+
+    // Each returns whether the document changed.
+    bool set(const QString& section, const QString& key, const QString& value);
+    bool removeSection(const QString& section);
+
+    QByteArray serialize() const;
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QList<Entry> entries;
+    };
+
+    Section* find(const QString& section);
+    const Section* find(const QString& section) const;
+
+    QList<Section> m_sections;
+    bool m_clean = true;
+};
