@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "IniDocument.h"
+#include "SettingKeys.h"
 #include "SettingsBatch.h"
 
 #include <QDateTime>
@@ -93,6 +94,21 @@ QString SettingsStore::read(const QString& section, const QString& key,
 QString SettingsStore::read(const QString& section, const QString& key, int fallback) const
 {
     return read(section, key, QString::number(fallback));
+}
+
+QString SettingsStore::read(const SettingKey& key) const
+{
+    return read(key.section, key.key, key.fallback);
+}
+
+QString SettingsStore::read(const SettingKey& key, const QString& fallback) const
+{
+    return read(key.section, key.key, fallback);
+}
+
+bool SettingsStore::write(const SettingKey& key, const QString& value)
+{
+    return write(key.section, key.key, value);
 }
 
 bool SettingsStore::write(const QString& section, const QString& key, const QString& value)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class SettingsBatch;
+struct SettingKey;
 
 // Per-user text values addressed by section and key, kept in one INI file.
 // Every call looks at the file, so a value written by one window is seen at
@@ -27,11 +28,15 @@ public:
 
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     QString read(const QString& section, const QString& key, int fallback) const;
+    // With the key's own default, or the one given.
+    QString read(const SettingKey& key) const;
+    QString read(const SettingKey& key, const QString& fallback) const;
 
     // On disk, whole, when it returns true. The file is replaced atomically,
     // so a crash leaves either the old or the new contents. A change that
     // leaves every value as it was does not touch the file.
     bool write(const QString& section, const QString& key, const QString& value);
+    bool write(const SettingKey& key, const QString& value);
     // False when there was no such section.
     bool deleteSection(const QString& section);
     // Every change of the batch, in order, in one atomic replacement of the

@@ -42,6 +42,17 @@ int runParlavo(int argc, char** argv)
     if (!instance.acquire())
         return 0;
 
+    // From here on a termination request ends the program as closing its
+    // main window does, even while the start is still under way.
+    QPointer<MainWindow> mainWindow;
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+        if (mainWindow)
+            mainWindow->close();
+        else
+            QCoreApplication::exit(0);
+    });
+
     SettingsStore settings(settingsPath);
     QtTimeSource time;
     PulseWaveAudio audio;
@@ -55,15 +66,12 @@ int runParlavo(int argc, char** argv)
 
     state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);
-    StartupRoutine::seedFirstRun(settings);
-    StartupRoutine::installShippedPhrases(context.programDir);
-    StartupRoutine::renameShippedPhrases(context.programDir);
+    StartupRoutine::prepare(settings, context.programDir);
     AboutSounds::installMissing(context.programDir);
 
     ContextHelpKey f1(help, state);
     app.installEventFilter(&f1);
 
-    QPointer<MainWindow> mainWindow;
     auto* splash = new SplashWindow(context, [&](bool /*programmingFirst*/) {
         // The programming window arrives with its own module; until then the
         // main window follows the splash in either case.
@@ -71,14 +79,6 @@ int runParlavo(int argc, char** argv)
         mainWindow->show();
     });
     splash->show();
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
-        if (mainWindow)
-            mainWindow->close();
-        else
-            QCoreApplication::exit(0);
-    });
 
     const int code = QApplication::exec();
     delete mainWindow;
