@@ -66,13 +66,15 @@ int runParlavo(int argc, char** argv)
 
     state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);
-    StartupRoutine::prepare(settings, context.programDir);
-    AboutSounds::installMissing(context.programDir);
 
     ContextHelpKey f1(help, state);
     app.installEventFilter(&f1);
 
     auto* splash = new SplashWindow(context, [&](bool /*programmingFirst*/) {
+        // The first run's seeding and the shipped files wait until the
+        // splash is painted; the next window reads what they wrote.
+        StartupRoutine::prepare(settings, context.programDir);
+        AboutSounds::installMissing(context.programDir);
         // The programming window arrives with its own module; until then the
         // main window follows the splash in either case.
         mainWindow = new MainWindow(context);
