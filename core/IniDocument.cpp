@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniDocument.h"
 
-#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -76,6 +76,21 @@ QString unescapeKey(QStringView key)
 // Values: quoted when blanks at either end or ",;=#" would otherwise change
 // how they read; '"' and '\' escaped, control characters as \x.., a leading
 // '@' doubled (QSettings reads "@..." as a typed value).
+bool needsEscaping(QStringView value)
+{
+    if (value.isEmpty())
+        return false;
+    if (value.front().isSpace() || value.back().isSpace() || value.front() == QLatin1Char('@'))
+        return true;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || u == ',' || u == ';' || u == '=' || u == '#' || u == '"' ||
+            u == '\\')
+            return true;
+    }
+    return false;
+}
+
 QString escapeValue(const QString& value)
 {
     QString out;
@@ -202,41 +217,42 @@ QString unescapeValue(QStringView raw)
 IniDocument IniDocument::parse(const QByteArray& data)
 {
     IniDocument doc;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(data);
-    if (decoder.hasError())
+    QByteArrayView text(data);
+    if (!text.isValidUtf8())
         doc.m_clean = false;
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
 
+    // The text is taken apart as bytes and only names and values become
+    // strings: a file with one very large value is copied as few times as can be.
     Section* current = nullptr;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        const QStringView line = QStringView(text).mid(start, end - start).trimmed();
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
         start = end + 1;
 
-        if (line.isEmpty() || line.front() == QLatin1Char(';') || line.front() == QLatin1Char('#'))
+        if (line.isEmpty() || line.front() == ';' || line.front() == '#')
             continue;
-        if (line.contains(QChar(0))) {
+        if (line.contains('\0')) {
             doc.m_clean = false;
             continue;
         }
-        if (line.front() == QLatin1Char('[')) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
+        if (line.front() == '[') {
+            const qsizetype close = line.indexOf(']');
             if (close < 0) {
                 // A header cut short is skipped, and the keys below it stay in
                 // the section they were in: one bad line costs no values.
                 doc.m_clean = false;
                 continue;
             }
-            const QStringView rest = line.mid(close + 1).trimmed();
-            if (!rest.isEmpty() && rest.front() != QLatin1Char(';') &&
-                rest.front() != QLatin1Char('#'))
+            const QByteArrayView rest = line.sliced(close + 1).trimmed();
+            if (!rest.isEmpty() && rest.front() != ';' && rest.front() != '#')
                 doc.m_clean = false;
-            const QString name = unescapeKey(line.mid(1, close - 1).trimmed());
+            const QString name =
+                unescapeKey(QString::fromUtf8(line.sliced(1, close - 1).trimmed()));
             current = doc.find(name);
             if (!current) {
                 doc.m_sections.append({name, {}});
@@ -244,8 +260,9 @@ IniDocument IniDocument::parse(const QByteArray& data)
             }
             continue;
         }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString key = equals > 0 ? unescapeKey(line.left(equals).trimmed()) : QString();
+        const qsizetype equals = line.indexOf('=');
+        const QString key =
+            equals > 0 ? unescapeKey(QString::fromUtf8(line.first(equals).trimmed())) : QString();
         if (key.isEmpty()) {
             doc.m_clean = false;
             continue;
@@ -258,7 +275,10 @@ IniDocument IniDocument::parse(const QByteArray& data)
                 current = &doc.m_sections.last();
             }
         }
-        const QString value = unescapeValue(line.mid(equals + 1));
+        const QByteArrayView raw = line.sliced(equals + 1).trimmed();
+        const bool plain = !raw.contains('\\') && !raw.contains('"') && !raw.startsWith('@');
+        const QString value =
+            plain ? QString::fromUtf8(raw) : unescapeValue(QString::fromUtf8(raw));
         bool replaced = false;
         for (Entry& entry : current->entries) {
             if (entry.key == key) {
@@ -337,16 +357,34 @@ bool IniDocument::removeSection(const QString& section)
 
 QByteArray IniDocument::serialize() const
 {
-    QString text;
+    qsizetype estimate = 0;
+    for (const Section& section : m_sections) {
+        for (const Entry& entry : section.entries)
+            estimate += entry.key.size() + entry.value.size() + 4;
+    }
+    QByteArray out;
+    out.reserve(estimate + 64 * m_sections.size());
+    QStringEncoder utf8(QStringEncoder::Utf8);
     for (const Section& section : m_sections) {
         if (section.entries.isEmpty())
             continue;
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QLatin1Char('[') + escapeKey(section.name) + QStringLiteral("]\n");
-        for (const Entry& entry : section.entries)
-            text += escapeKey(entry.key) + QLatin1Char('=') + escapeValue(entry.value) +
-                    QLatin1Char('\n');
+        if (!out.isEmpty())
+            out += '\n';
+        out += '[' + escapeKey(section.name).toUtf8() + "]\n";
+        for (const Entry& entry : section.entries) {
+            out += escapeKey(entry.key).toUtf8();
+            out += '=';
+            if (needsEscaping(entry.value)) {
+                out += escapeValue(entry.value).toUtf8();
+            } else {
+                // Straight into the file's text, without a copy of its own.
+                const qsizetype used = out.size();
+                out.resize(used + utf8.requiredSpace(entry.value.size()));
+                char* end = utf8.appendToBuffer(out.data() + used, entry.value);
+                out.truncate(end - out.constData());
+            }
+            out += '\n';
+        }
     }
-    return text.toUtf8();
+    return out;
 }

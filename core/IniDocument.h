@@ -18,6 +18,8 @@ public:
     static IniDocument parse(const QByteArray& data);
 
     bool isClean() const { return m_clean; }
+    // What serialize() gives is clean: once it is the file, nothing is lost.
+    void markWritten() { m_clean = true; }
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const;

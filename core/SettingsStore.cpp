@@ -16,24 +16,6 @@
 
 namespace {
 
-// What tells one version of the file from another without reading it: every
-// replacement is a new inode, and an edit in place changes the times.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    bool operator==(const FileIdentity& o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 QByteArray contents(const QString& path, bool* ok)
 {
     QFile file(path);
@@ -46,8 +28,40 @@ QByteArray contents(const QString& path, bool* ok)
 struct SettingsStore::Snapshot {
     enum class State { Missing, Readable, Unreadable };
     State state = State::Missing;
-    FileIdentity identity;
+
+    // What tells one version of the file from another without reading it:
+    // every replacement is a new inode, and an edit in place changes the times.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+
+        bool operator==(const Identity& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size &&
+                   modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+                   changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        }
+    } identity;
+
     IniDocument document;
+
+    // The state and identity of the file at path, not its contents.
+    static Snapshot of(const QString& path)
+    {
+        Snapshot snapshot;
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+            snapshot.state =
+                errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unreadable;
+            return snapshot;
+        }
+        snapshot.identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+        snapshot.state = S_ISREG(info.st_mode) ? State::Readable : State::Unreadable;
+        return snapshot;
+    }
 };
 
 SettingsStore::SettingsStore(QString iniPath) : m_path(std::move(iniPath)) {}
@@ -62,21 +76,19 @@ QString SettingsStore::defaultPath()
 
 const SettingsStore::Snapshot& SettingsStore::current() const
 {
-    auto next = std::make_unique<Snapshot>();
-    struct stat info {};
-    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0) {
-        next->state = errno == ENOENT || errno == ENOTDIR ? Snapshot::State::Missing
-                                                          : Snapshot::State::Unreadable;
-    } else {
-        next->identity = {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    auto next = std::make_unique<Snapshot>(Snapshot::of(m_path));
+    if (next->state == Snapshot::State::Readable) {
         if (m_snapshot && m_snapshot->state == Snapshot::State::Readable &&
             m_snapshot->identity == next->identity)
             return *m_snapshot;
-        bool readable = S_ISREG(info.st_mode);
-        const QByteArray data = readable ? contents(m_path, &readable) : QByteArray();
-        if (readable) {
-            next->state = Snapshot::State::Readable;
-            next->document = IniDocument::parse(data);
+        // Mapped rather than read: a large file is not copied before parsing.
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const qint64 size = file.size();
+            uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+            next->document = IniDocument::parse(
+                mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
+                       : file.readAll());
         } else {
             next->state = Snapshot::State::Unreadable;
         }
@@ -147,6 +159,15 @@ bool SettingsStore::apply(const SettingsBatch& batch)
     const bool written =
         file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
     m_snapshot.reset();
+    if (written) {
+        // What was just written is the file now: keep it rather than parse it again.
+        auto after = std::make_unique<Snapshot>(Snapshot::of(m_path));
+        if (after->state == Snapshot::State::Readable) {
+            after->document = std::move(document);
+            after->document.markWritten();
+            m_snapshot = std::move(after);
+        }
+    }
     return written;
 }
 
