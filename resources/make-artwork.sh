@@ -50,3 +50,9 @@ convert -size 361x134 xc:black \
     -annotate +128+96 'Teach your bird to talk' \
     -pointsize 11 -fill '#8fa3d9' -annotate +128+118 'Version 3.0' \
     "$out/splash.png"
+
+# 8 bits a channel: a 16-bit picture takes several times longer to decode, and
+# the splash is decoded on the way to the program's first paint.
+for f in "$out"/*.png; do
+    mogrify -depth 8 "$f"
+done
