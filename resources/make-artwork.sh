@@ -54,5 +54,5 @@ convert -size 361x134 xc:black \
 # 8 bits a channel: a 16-bit picture takes several times longer to decode, and
 # the splash is decoded on the way to the program's first paint.
 for f in "$out"/*.png; do
-    mogrify -depth 8 "$f"
+    mogrify -depth 8 -define png:exclude-chunks=date,time "$f"
 done
