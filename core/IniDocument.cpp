@@ -218,7 +218,10 @@ IniDocument IniDocument::parse(const QByteArray& data)
 {
     IniDocument doc;
     QByteArrayView text(data);
-    if (!text.isValidUtf8())
+    const bool validUtf8 = text.isValidUtf8();
+    if (validUtf8)
+        doc.m_text = data;
+    else
         doc.m_clean = false;
     if (text.startsWith("\xef\xbb\xbf"))
         text = text.sliced(3);
@@ -276,21 +279,35 @@ IniDocument IniDocument::parse(const QByteArray& data)
             }
         }
         const QByteArrayView raw = line.sliced(equals + 1).trimmed();
-        const bool plain = !raw.contains('\\') && !raw.contains('"') && !raw.startsWith('@');
-        const QString value =
-            plain ? QString::fromUtf8(raw) : unescapeValue(QString::fromUtf8(raw));
+        Entry parsed{
+            key, {}, -1, 0, raw.contains('\\') || raw.contains('"') || raw.startsWith('@')};
+        if (validUtf8) {
+            parsed.textFrom = raw.constData() - data.constData();
+            parsed.textSize = raw.size();
+        } else {
+            parsed.value =
+                parsed.escaped ? unescapeValue(QString::fromUtf8(raw)) : QString::fromUtf8(raw);
+        }
         bool replaced = false;
         for (Entry& entry : current->entries) {
             if (entry.key == key) {
-                entry.value = value;
+                entry = parsed;
                 replaced = true;
                 break;
             }
         }
         if (!replaced)
-            current->entries.append({key, value});
+            current->entries.append(parsed);
     }
     return doc;
+}
+
+QString IniDocument::valueOf(const Entry& entry) const
+{
+    if (entry.textFrom < 0)
+        return entry.value;
+    const QString text = QString::fromUtf8(m_text.constData() + entry.textFrom, entry.textSize);
+    return entry.escaped ? unescapeValue(text) : text;
 }
 
 IniDocument::Section* IniDocument::find(const QString& section)
@@ -312,7 +329,7 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     if (const Section* s = find(section)) {
         for (const Entry& entry : s->entries) {
             if (entry.key == key)
-                return entry.value;
+                return valueOf(entry);
         }
     }
     return std::nullopt;
@@ -333,13 +350,14 @@ bool IniDocument::set(const QString& section, const QString& key, const QString&
     }
     for (Entry& entry : s->entries) {
         if (entry.key == key) {
-            if (entry.value == value)
+            if (valueOf(entry) == value)
                 return false;
             entry.value = value;
+            entry.textFrom = -1;
             return true;
         }
     }
-    s->entries.append({key, value});
+    s->entries.append({key, value, -1, 0, false});
     return true;
 }
 
@@ -360,7 +378,7 @@ QByteArray IniDocument::serialize() const
     qsizetype estimate = 0;
     for (const Section& section : m_sections) {
         for (const Entry& entry : section.entries)
-            estimate += entry.key.size() + entry.value.size() + 4;
+            estimate += entry.key.size() + entry.value.size() + entry.textSize + 4;
     }
     QByteArray out;
     out.reserve(estimate + 64 * m_sections.size());
@@ -374,7 +392,10 @@ QByteArray IniDocument::serialize() const
         for (const Entry& entry : section.entries) {
             out += escapeKey(entry.key).toUtf8();
             out += '=';
-            if (needsEscaping(entry.value)) {
+            if (entry.textFrom >= 0) {
+                // Unchanged since it was read: its text goes back as it was.
+                out.append(m_text.constData() + entry.textFrom, entry.textSize);
+            } else if (needsEscaping(entry.value)) {
                 out += escapeValue(entry.value).toUtf8();
             } else {
                 // Straight into the file's text, without a copy of its own.

@@ -31,10 +31,16 @@ public:
     QByteArray serialize() const;
 
 private:
+    // A value read from the file stays as its text there until it is asked
+    // for: a large value nobody reads costs no string of its own.
     struct Entry {
         QString key;
         QString value;
+        qsizetype textFrom = -1; // where the value's text begins in m_text; -1: in value
+        qsizetype textSize = 0;
+        bool escaped = false;
     };
+    QString valueOf(const Entry& entry) const;
     struct Section {
         QString name;
         QList<Entry> entries;
@@ -44,5 +50,6 @@ private:
     const Section* find(const QString& section) const;
 
     QList<Section> m_sections;
+    QByteArray m_text; // the parsed file, when it is valid UTF-8
     bool m_clean = true;
 };

@@ -81,17 +81,13 @@ const SettingsStore::Snapshot& SettingsStore::current() const
         if (m_snapshot && m_snapshot->state == Snapshot::State::Readable &&
             m_snapshot->identity == next->identity)
             return *m_snapshot;
-        // Mapped rather than read: a large file is not copied before parsing.
-        QFile file(m_path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const qint64 size = file.size();
-            uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-            next->document = IniDocument::parse(
-                mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size)
-                       : file.readAll());
-        } else {
+        bool readable = false;
+        // The document keeps this text: a value in it becomes a string only when read.
+        const QByteArray data = contents(m_path, &readable);
+        if (readable)
+            next->document = IniDocument::parse(data);
+        else
             next->state = Snapshot::State::Unreadable;
-        }
     }
     m_snapshot = std::move(next);
     return *m_snapshot;

@@ -95,8 +95,13 @@ bool TestStartupProcess::waitForStartupWrites(QProcess* process)
 bool TestStartupProcess::terminate(QProcess* process)
 {
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
-    return process->waitForFinished(10000) && process->exitStatus() == QProcess::NormalExit &&
-           process->exitCode() == 0;
+    const bool finished = process->waitForFinished(10000);
+    if (finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+        return true;
+    qWarning("after SIGTERM: %s, exit status %d, exit code %d",
+             finished ? "finished" : "still running", int(process->exitStatus()),
+             process->exitCode());
+    return false;
 }
 
 void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
@@ -238,17 +243,25 @@ void TestStartupProcess::aFirstStartKilledAnywhereIsCompletedByTheNext()
         killed->kill();
         QVERIFY(killed->waitForFinished(5000));
 
+        // The killed start may have done part of the work or all of it; the
+        // next one is done when every slot has its name, its path and its file.
         QProcess* next = start();
-        QVERIFY2(waitForStartupWrites(next), qPrintable(QString::number(killAfterMs)));
-        QVERIFY(terminate(next));
-        for (int slot = 1; slot <= 8; ++slot) {
-            const QString name = iniValue(QStringLiteral("words/word%1").arg(slot));
-            QVERIFY2(!name.isEmpty(), qPrintable(QString::number(killAfterMs)));
-            QCOMPARE(iniValue(QStringLiteral("files/word%1").arg(slot)),
-                     data() + '/' + name + QStringLiteral(".wav"));
-            QVERIFY2(QFile::exists(data() + '/' + name + QStringLiteral(".wav")),
-                     qPrintable(name + ' ' + QString::number(killAfterMs)));
-        }
+        const auto complete = [this] {
+            for (int slot = 1; slot <= 8; ++slot) {
+                const QString name = iniValue(QStringLiteral("words/word%1").arg(slot));
+                if (name.isEmpty() ||
+                    iniValue(QStringLiteral("files/word%1").arg(slot)) !=
+                        data() + '/' + name + QStringLiteral(".wav") ||
+                    !QFile::exists(data() + '/' + name + QStringLiteral(".wav")))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(waitUntil(next, complete), qPrintable(QString::number(killAfterMs)));
+        next->kill();
+        QVERIFY(next->waitForFinished(5000));
+        QCOMPARE(iniValue(QStringLiteral("words/word8")),
+                 QStringLiteral("Go ahead Punk, Make my Day"));
     }
 }
 

@@ -133,6 +133,10 @@ void TestSettingsStore::valuesRoundTripUnchanged()
     SettingsStore later(m_path);
     QCOMPARE(later.read(section, key, QStringLiteral("x")), value);
     QCOMPARE(later.read(QStringLiteral("startup"), QStringLiteral("run")), QStringLiteral("5"));
+    // Written back beside a new value, it reads the same to both.
+    QVERIFY(later.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("1")));
+    QCOMPARE(SettingsStore(m_path).read(section, key, QStringLiteral("x")), value);
+    QCOMPARE(QSettings(m_path, QSettings::IniFormat).value(section + '/' + key).toString(), value);
 }
 
 void TestSettingsStore::missingKeysReadAsTheDefault()
