@@ -84,12 +84,14 @@ bool TestStartupProcess::waitUntil(QProcess* process, const std::function<bool()
     return false;
 }
 
-// A first start writes the names and the eight file paths in one write,
-// before any window.
+// A first start writes the names and the eight file paths in one write; the
+// about box's sounds, the last files it writes, come after them.
 bool TestStartupProcess::waitForStartupWrites(QProcess* process)
 {
-    return waitUntil(process,
-                     [this] { return !iniValue(QStringLiteral("files/word8")).isEmpty(); });
+    return waitUntil(process, [this] {
+        return !iniValue(QStringLiteral("files/word8")).isEmpty() &&
+               QFile::exists(data() + QStringLiteral("/blank.wav"));
+    });
 }
 
 bool TestStartupProcess::terminate(QProcess* process)
@@ -108,6 +110,9 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
 {
     QProcess* parlavo = start();
     QVERIFY(waitForStartupWrites(parlavo));
+    // The files come in the same step as the settings; it has ended when the
+    // program answers a termination request.
+    QVERIFY(terminate(parlavo));
 
     QCOMPARE(iniValue(QStringLiteral("startup/run")), QStringLiteral("5"));
     const QStringList names = {
@@ -142,7 +147,6 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
         QVERIFY2(peak > 0.5f, qPrintable(file));
         QVERIFY2(std::sqrt(energy / samples.size()) > 0.05, qPrintable(file));
     }
-    QVERIFY(terminate(parlavo));
 }
 
 void TestStartupProcess::secondCopyEndsAtOnceAndTouchesNothing()
