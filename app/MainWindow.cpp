@@ -13,6 +13,8 @@
 #include "PictureButton.h"
 #include "RepeatLoop.h"
 #include "Screen.h"
+#include "SettingKeys.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "TiledBackground.h"
@@ -22,6 +24,7 @@
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -59,9 +62,6 @@ constexpr std::array<QPoint, 8> slotMarkPlaces = {{
     {3000, 2400},
     {3000, 2970},
 }};
-
-const QString section = QStringLiteral("startup");
-const QString programKey = QStringLiteral("program");
 
 } // namespace
 
@@ -308,24 +308,26 @@ void MainWindow::load()
     for (PictureButton* mark : m_slotMarks)
         mark->setPixmap(QPixmap(QStringLiteral(":/images/106")));
 
+    QStringList shownNames;
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
         PhraseButton* button = m_phraseButtons[static_cast<std::size_t>(slot - 1)];
         button->setText(PhraseSlots::name(m_context.settings, slot));
-        PhraseSlots::fillMissingFile(m_context.settings, slot, m_context.programDir,
-                                     button->text());
+        shownNames << button->text();
     }
+    // The start-up has normally filled them already; then nothing is written.
+    SettingsBatch missingFiles;
+    PhraseSlots::fillMissingFiles(missingFiles, m_context.settings, m_context.programDir,
+                                  shownNames);
+    m_context.settings.apply(missingFiles);
 
-    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(section, programKey, 0), 1));
+    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1));
     m_marquee->start();
 }
 
 void MainWindow::place()
 {
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(s.width() / 4, s.height() / 6);
-    else
-        move(s.width() / 5, s.height() / 7);
+    move(placeOnScreen(PlacedWindow::Main, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 }
 
 void MainWindow::startPhrase(int slot)
@@ -415,7 +417,7 @@ void MainWindow::toggleStartupScreen()
 {
     // The action has already flipped its mark; what was set before decides.
     const bool wasSet = !mnu_PPD->isChecked();
-    m_context.settings.write(section, programKey,
+    m_context.settings.write(SettingKeys::startInProgramme(),
                              wasSet ? QStringLiteral("0") : QStringLiteral("1"));
 }
 

@@ -80,3 +80,9 @@ lamp "$out/lamp-lit.png" '#e01818' '#ff9a8a' '#fff4e0'
 convert -size 144x144 -seed 11 xc:'#5d6b66' -attenuate 0.2 +noise Gaussian -blur 0x1.5 \
     \( -size 144x144 pattern:crosshatch45 -fill '#ffffff12' -opaque black \
        -transparent white \) -composite "$out/record-background.png"
+
+# 8 bits a channel: a 16-bit picture takes several times longer to decode, and
+# the splash is decoded on the way to the program's first paint.
+for f in "$out"/*.png; do
+    mogrify -depth 8 -define png:exclude-chunks=date,time "$f"
+done

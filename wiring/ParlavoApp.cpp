@@ -44,6 +44,17 @@ int runParlavo(int argc, char** argv)
     if (!instance.acquire())
         return 0;
 
+    // From here on a termination request ends the program as closing its
+    // main window does, even while the start is still under way.
+    QPointer<MainWindow> mainWindow;
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+        if (mainWindow)
+            mainWindow->close();
+        else
+            QCoreApplication::exit(0);
+    });
+
     SettingsStore settings(settingsPath);
     QtTimeSource time;
     PulseWaveAudio audio;
@@ -57,10 +68,6 @@ int runParlavo(int argc, char** argv)
 
     state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);
-    StartupRoutine::seedFirstRun(settings);
-    StartupRoutine::installShippedPhrases(context.programDir);
-    StartupRoutine::renameShippedPhrases(context.programDir);
-    AboutSounds::installMissing(context.programDir);
 
     ContextHelpKey f1(help, state);
     app.installEventFilter(&f1);
@@ -69,6 +76,10 @@ int runParlavo(int argc, char** argv)
     QPointer<ProgrammingWindow> programming;
     QPointer<SplashWindow> splash;
     splash = new SplashWindow(context, [&](bool programmingFirst) {
+        // The first run's seeding and the shipped files wait until the
+        // splash is painted; the next window reads what they wrote.
+        StartupRoutine::prepare(settings, context.programDir);
+        AboutSounds::installMissing(context.programDir);
         // The main window always exists: the programming window takes the
         // phrase names and the player from it, hidden when it comes first.
         mainWindow = new MainWindow(context);
@@ -81,14 +92,6 @@ int runParlavo(int argc, char** argv)
             mainWindow->show();
     });
     splash->show();
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
-        if (mainWindow)
-            mainWindow->close();
-        else
-            QCoreApplication::exit(0);
-    });
 
     const int code = QApplication::exec();
     // The programming window plays through the main window: it goes first.
