@@ -72,7 +72,6 @@ int runParlavo(int argc, char** argv)
     ContextHelpKey f1(help, state);
     app.installEventFilter(&f1);
 
-    QPointer<MainWindow> mainWindow;
     QPointer<ProgrammingWindow> programming;
     QPointer<SplashWindow> splash;
     splash = new SplashWindow(context, [&](bool programmingFirst) {
