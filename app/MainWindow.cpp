@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "AppContext.h"
+#include "HelpContext.h"
+#include "HelpViewer.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
@@ -10,6 +13,8 @@
 #include "PictureButton.h"
 #include "RepeatLoop.h"
 #include "Screen.h"
+#include "SettingKeys.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "TiledBackground.h"
@@ -19,6 +24,7 @@
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,8 +51,17 @@ constexpr std::array<ButtonPlace, 8> phraseButtonPlaces = {{
     {"Space eight", 2760, 2640, 2175, 495},
 }};
 
-const QString section = QStringLiteral("startup");
-const QString programKey = QStringLiteral("program");
+// Slot marks O1 ... O8 on the lower part of their phrase buttons.
+constexpr std::array<QPoint, 8> slotMarkPlaces = {{
+    {600, 1185},
+    {600, 1785},
+    {600, 2370},
+    {600, 2955},
+    {3030, 1185},
+    {3000, 1785},
+    {3000, 2400},
+    {3000, 2970},
+}};
 
 } // namespace
 
@@ -55,6 +70,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 {
     loadParlavoResources();
     setObjectName(QStringLiteral("Form1"));
+    HelpContext::set(this, 10);
     setWindowTitle(QStringLiteral("Parlavo!        Version 3.0"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -97,19 +113,17 @@ void MainWindow::buildControls()
         button->setFont(buttonFont);
         button->setGeometry(twips(place.left, place.top, place.width, place.height));
         button->setAutoDefault(false);
+        HelpContext::set(button, 10);
         const int slot = i + 1;
         connect(button, &QPushButton::clicked, this, [this, slot] { startPhrase(slot); });
         m_phraseButtons[static_cast<std::size_t>(i)] = button;
 
-        // The slot mark lies on the lower part of its button.
-        auto* mark = new QLabel(m_client);
+        auto* mark = new PictureButton(m_client);
         mark->setObjectName(QStringLiteral("O%1").arg(i + 1));
-        const int markHeight = i == 0 ? 150 : 135;
-        const QRect b = button->geometry();
-        const QSize markSize = m_context.screen.twipsToPixels(QSize(1575, markHeight));
-        mark->setGeometry(b.left() + (b.width() - markSize.width()) / 2,
-                          b.bottom() - markSize.height() - 3, markSize.width(), markSize.height());
+        const QPoint markPlace = slotMarkPlaces[static_cast<std::size_t>(i)];
+        mark->setGeometry(twips(markPlace.x(), markPlace.y(), 1575, i == 0 ? 150 : 135));
         mark->setScaledContents(true);
+        HelpContext::set(mark, 40);
         mark->hide();
         m_slotMarks[static_cast<std::size_t>(i)] = mark;
     }
@@ -144,6 +158,9 @@ void MainWindow::buildControls()
     Slider1->setSingleStep(250);
     Slider1->setPageStep(1000);
     Slider1->setValue(1000);
+    // Takes the focus when clicked, so that F1 then asks for its own topic.
+    Slider1->setFocusPolicy(Qt::StrongFocus);
+    HelpContext::set(Slider1, 20);
     connect(Slider1, &QScrollBar::valueChanged, m_loop, &RepeatLoop::setPause);
     connect(m_loop, &RepeatLoop::pauseChanged, this, [this](int pause) {
         Slider1->setValue(pause);
@@ -172,6 +189,7 @@ void MainWindow::buildControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(twips(2040, 4080, 1095, 615));
     Command1->hide();
+    HelpContext::set(Command1, 10);
 
     connect(m_loop, &RepeatLoop::phraseStarted, this, [this] {
         Image1->setEnabled(true);
@@ -215,18 +233,63 @@ void MainWindow::buildMenus()
     addBar(mnu_help, "mnu_bar2");
     mnu_about = addItem(mnu_help, "mnu_about", QStringLiteral("&About"));
 
-    // The windows these commands open arrive with their own modules; until
-    // then each does the part that belongs to this window: the busy frame and
-    // taking the player off the repeat.
-    connect(mnu_phrase, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_import, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { suspendPlay(); }); });
-    connect(mnu_program, &QAction::triggered, this,
-            [this] { runMenuCommand([this] { releasePlay(); }); });
-    for (QAction* help : {mnu_instructions, mnufind, mnuHonH, mnuTT, mnu_product, mnu_about})
-        connect(help, &QAction::triggered, this,
-                [this] { runMenuCommand([this] { suspendPlay(); }); });
+    // Menu titles and commands answer F1 with the menus' topic; the start-up
+    // switch and Product Support use the window's.
+    for (QMenu* menu : {mnuRecord, mnu_PO, mnu_help}) {
+        HelpContext::set(menu, 30);
+        HelpContext::set(menu->menuAction(), 30);
+    }
+    for (QAction* action : {mnu_phrase, mnu_import, mnu_exit, mnu_program, mnu_instructions,
+                            mnufind, mnuHonH, mnuTT, mnu_about})
+        HelpContext::set(action, 30);
+
+    // The windows these commands open live in their own modules, which the
+    // start-up wiring hands in; without them each command still does this
+    // window's part: the busy frame and taking the player off the repeat.
+    for (const bool importMode : {false, true}) {
+        connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
+                [this, importMode] {
+                    runMenuCommand([this, importMode] {
+                        if (m_openChooser)
+                            m_openChooser(importMode);
+                        else
+                            suspendPlay();
+                    });
+                });
+    }
+    connect(mnu_program, &QAction::triggered, this, [this] {
+        runMenuCommand([this] {
+            // The hourglass stays until the programming window goes back.
+            setCursor(Qt::BusyCursor);
+            releasePlay();
+            if (m_openProgramme) {
+                m_openProgramme();
+                hide();
+            } else {
+                unsetCursor();
+            }
+        });
+    });
+    const auto helpCommand = [this](QAction* action, HelpCommand command, int context) {
+        connect(action, &QAction::triggered, this, [this, command, context] {
+            runMenuCommand([this, command, context] {
+                suspendPlay();
+                m_context.help.show(this, m_context.state.helpFile, command, context);
+            });
+        });
+    };
+    helpCommand(mnu_instructions, HelpCommand::Contents, 0);
+    helpCommand(mnufind, HelpCommand::Index, 0);
+    helpCommand(mnuHonH, HelpCommand::HelpOnHelp, 0);
+    helpCommand(mnuTT, HelpCommand::Context, 110);
+    helpCommand(mnu_product, HelpCommand::Context, 130);
+    connect(mnu_about, &QAction::triggered, this, [this] {
+        runMenuCommand([this] {
+            suspendPlay();
+            AboutBox about(m_context, this);
+            about.exec();
+        });
+    });
     connect(mnu_exit, &QAction::triggered, this, &QWidget::close);
     connect(mnu_PPD, &QAction::triggered, this, &MainWindow::toggleStartupScreen);
 }
@@ -242,27 +305,29 @@ void MainWindow::load()
 
     setWindowIcon(QIcon(QStringLiteral(":/images/110")));
     Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
-    for (QLabel* mark : m_slotMarks)
+    for (PictureButton* mark : m_slotMarks)
         mark->setPixmap(QPixmap(QStringLiteral(":/images/106")));
 
+    QStringList shownNames;
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
         PhraseButton* button = m_phraseButtons[static_cast<std::size_t>(slot - 1)];
         button->setText(PhraseSlots::name(m_context.settings, slot));
-        PhraseSlots::fillMissingFile(m_context.settings, slot, m_context.programDir,
-                                     button->text());
+        shownNames << button->text();
     }
+    // The start-up has normally filled them already; then nothing is written.
+    SettingsBatch missingFiles;
+    PhraseSlots::fillMissingFiles(missingFiles, m_context.settings, m_context.programDir,
+                                  shownNames);
+    m_context.settings.apply(missingFiles);
 
-    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(section, programKey, 0), 1));
+    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1));
     m_marquee->start();
 }
 
 void MainWindow::place()
 {
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(s.width() / 4, s.height() / 6);
-    else
-        move(s.width() / 5, s.height() / 7);
+    move(placeOnScreen(PlacedWindow::Main, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 }
 
 void MainWindow::startPhrase(int slot)
@@ -278,6 +343,13 @@ void MainWindow::startPhrase(int slot)
 void MainWindow::playit()
 {
     m_loop->playit();
+}
+
+QString MainWindow::phraseCaption(int slot) const
+{
+    if (slot < 1 || slot > PhraseSlots::Count)
+        return {};
+    return m_phraseButtons[static_cast<std::size_t>(slot - 1)]->text();
 }
 
 void MainWindow::showPause()
@@ -307,8 +379,18 @@ void MainWindow::ebut()
 
 void MainWindow::Ovisiblef()
 {
-    for (QLabel* mark : m_slotMarks)
+    for (PictureButton* mark : m_slotMarks)
         mark->hide();
+}
+
+void MainWindow::setPhraseCommand(std::function<void(bool)> openChooser)
+{
+    m_openChooser = std::move(openChooser);
+}
+
+MainWindow::ChooserControls MainWindow::chooserControls() const
+{
+    return {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1};
 }
 
 void MainWindow::runMenuCommand(const std::function<void()>& steps)
@@ -335,7 +417,7 @@ void MainWindow::toggleStartupScreen()
 {
     // The action has already flipped its mark; what was set before decides.
     const bool wasSet = !mnu_PPD->isChecked();
-    m_context.settings.write(section, programKey,
+    m_context.settings.write(SettingKeys::startInProgramme(),
                              wasSet ? QStringLiteral("0") : QStringLiteral("1"));
 }
 

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -36,6 +37,24 @@ public:
 
     WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
+    // The phrase name on button C1 ... C8.
+    QString phraseCaption(int slot) const;
+    // Opens the programming window; the start-up wiring sets it, since that
+    // window lives in a module this one does not link.
+    void setProgrammeOpener(std::function<void()> open) { m_openProgramme = std::move(open); }
+
+    // The phrase commands' own steps: the slot chooser lives in acquire/,
+    // which this folder cannot see, so the start-up wiring hands them in.
+    void setPhraseCommand(std::function<void(bool importMode)> openChooser);
+    // The controls the slot chooser works on.
+    struct ChooserControls {
+        std::array<PhraseButton*, 8> phraseButtons;
+        std::array<PictureButton*, 8> slotMarks;
+        QLabel* Label4;
+        QPushButton* Command1;
+        QScrollBar* Slider1;
+    };
+    ChooserControls chooserControls() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,10 +74,11 @@ private:
     QRect twips(int left, int top, int width, int height) const;
 
     AppContext& m_context;
+    std::function<void()> m_openProgramme;
 
     TiledBackground* m_client = nullptr;
     std::array<PhraseButton*, 8> m_phraseButtons{};
-    std::array<QLabel*, 8> m_slotMarks{};
+    std::array<PictureButton*, 8> m_slotMarks{};
     QLabel* Label4 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* L5 = nullptr;
@@ -89,4 +109,5 @@ private:
     std::unique_ptr<WaveDevice> MMC1;
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
+    std::function<void(bool)> m_openChooser;
 };

@@ -2,12 +2,15 @@
 #include "SplashWindow.h"
 
 #include "AppContext.h"
+#include "HelpContext.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "Screen.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "TitleMarquee.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -19,6 +22,7 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNe
 {
     loadParlavoResources();
     setObjectName(QStringLiteral("Form2"));
+    HelpContext::set(this, 105);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString(18, QLatin1Char(' ')));
     setWindowIcon(QIcon(QStringLiteral(":/images/110")));
@@ -29,11 +33,7 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNe
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    const QSize s = screen.sizePixels();
-    if (context.state.screenMode == 1)
-        move(qRound(s.width() / 4.12), s.height() / 4);
-    else
-        move(s.width() / 5, s.height() / 3);
+    move(placeOnScreen(PlacedWindow::Splash, context.state.screenMode, screen.sizePixels()));
 }
 
 void SplashWindow::paintEvent(QPaintEvent*)
@@ -60,8 +60,8 @@ void SplashWindow::handOver()
     setWindowTitle(TitleMarquee::makersNotice());
     // The splash was made topmost when it was created: changing the flag on
     // a shown window would re-create it and could move it.
-    const bool programmingFirst = equalsNumber(
-        m_context.settings.read(QStringLiteral("startup"), QStringLiteral("program"), 0), 1);
+    const bool programmingFirst =
+        equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1);
     QCoreApplication::processEvents();
     m_showNext(programmingFirst);
     close();

@@ -4,6 +4,8 @@
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PhraseSlots.h"
+#include "SettingKeys.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 
 #include <QFile>
@@ -21,15 +23,34 @@ QString longName(int slot)
     return PhraseSlots::defaultName(slot) + QStringLiteral(".wav");
 }
 
-bool seedFirstRun(SettingsStore& settings)
+bool isFirstRun(const SettingsStore& settings)
 {
-    if (equalsNumber(settings.read(QStringLiteral("startup"), QStringLiteral("run"), 0), 5))
-        return false;
-    settings.write(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("5"));
-    for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
-        settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                       PhraseSlots::defaultName(slot));
-    return true;
+    return !equalsNumber(settings.read(SettingKeys::run()), 5);
+}
+
+bool prepare(SettingsStore& settings, const QString& programDir)
+{
+    const bool firstRun = isFirstRun(settings);
+    // The phrases go first: the marker written after them is what tells a
+    // later start that they are there.
+    if (firstRun)
+        installShippedPhrases(programDir);
+
+    SettingsBatch batch;
+    QStringList names;
+    if (firstRun)
+        batch.set(SettingKeys::run(), QStringLiteral("5"));
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
+        if (firstRun)
+            batch.set(SettingKeys::slotName(slot), PhraseSlots::defaultName(slot));
+        names << (firstRun ? PhraseSlots::defaultName(slot) : PhraseSlots::name(settings, slot));
+    }
+    // What the main window's load would write next: in the same write.
+    PhraseSlots::fillMissingFiles(batch, settings, programDir, names);
+    settings.apply(batch);
+
+    renameShippedPhrases(programDir);
+    return firstRun;
 }
 
 void installShippedPhrases(const QString& programDir)

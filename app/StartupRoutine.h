@@ -5,12 +5,20 @@
 
 class SettingsStore;
 
-// The file and settings work of a start: first-run seeding and the shipped
-// phrases. Every step that fails is skipped without a word.
+// The file and settings work of a start, before the first window. Every step
+// that fails is skipped without a word.
 namespace StartupRoutine {
 
-// True when "startup" / "run" did not read as 5 and the defaults were written.
-bool seedFirstRun(SettingsStore& settings);
+// In this order, so that a start cut short anywhere is completed by the next:
+// on a first run ("startup" / "run" not 5) the shipped phrases are written
+// where neither of their names is taken; then, in one write of the settings
+// file, the first run's marker and default names and, on any start, the
+// default path of each slot that has no file; then each shipped file gets its
+// long name. A start that finds nothing to do writes nothing.
+// Returns whether it was a first run.
+bool prepare(SettingsStore& settings, const QString& programDir);
+
+bool isFirstRun(const SettingsStore& settings);
 
 // Writes each shipped phrase under its short name ("12341.wav" ...) where
 // neither its short nor its long name is in the program directory.

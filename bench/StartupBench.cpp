@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time from process start to the main window shown, and peak memory, for
-// Parlavo and for a bare Qt window built in the same tree, in one run.
+// Start-up of Parlavo against a bare Qt window built in the same binary (the
+// same libraries are loaded for both): time from process start to the first
+// window shown and to the main window shown, the processor time spent until
+// the first window, and peak memory. Parlavo is measured on a first start
+// (fresh settings and data folders) and on a later start (folders left by a
+// first start). Runs alternate, so a load that comes and goes hits both.
 //
-//   build/bench/startup_bench [runs]
+//   build/bench/startup_bench [runs] [--large-value]
+//
+// --large-value: the later starts find a 10 MB value in the settings file.
 #include "ParlavoApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -29,20 +36,48 @@ long long monotonicUs()
         .count();
 }
 
-// In the child: report when the named window is first shown, then quit.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// From the kernel's count for this process image: getrusage's maximum would
+// carry the parent's peak across fork and exec.
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+// In the child: report the first window shown and the main window (Form1)
+// shown, then quit.
 class ShownReporter : public QObject {
 public:
-    explicit ShownReporter(QString name) : m_name(std::move(name)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->objectName() == m_name && !m_done) {
-            m_done = true;
+        if (event->type() != QEvent::Show || !watched->isWidgetType() ||
+            !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        if (!m_first) {
+            m_first = true;
+            std::printf("first %lld cpu %.1f rss %ld\n", monotonicUs(), cpuMs(), peakRssKb());
+        }
+        if (watched->objectName() == QLatin1String("Form1") && !m_main) {
+            m_main = true;
             QMetaObject::invokeMethod(
                 qApp,
                 [] {
-                    rusage usage{};
-                    getrusage(RUSAGE_SELF, &usage);
-                    std::printf("shown %lld rss %ld\n", monotonicUs(), usage.ru_maxrss);
+                    std::printf("main %lld cpu %.1f rss %ld\n", monotonicUs(), cpuMs(),
+                                peakRssKb());
                     std::fflush(stdout);
                     QCoreApplication::exit(0);
                 },
@@ -52,45 +87,76 @@ public:
     }
 
 private:
-    QString m_name;
-    bool m_done = false;
+    bool m_first = false;
+    bool m_main = false;
 };
 
-void watchForMainWindow()
+void watchWindows()
 {
-    qApp->installEventFilter(new ShownReporter(QStringLiteral("Form1")));
+    qApp->installEventFilter(new ShownReporter);
 }
 
 struct Sample {
-    double ms;
-    long rssKb;
+    double firstMs = 0, mainMs = 0, firstCpuMs = 0;
+    long firstRssKb = 0, mainRssKb = 0;
 };
 
-Sample runChild(const QString& mode)
+Sample runChild(const QString& mode, const QString& home)
 {
-    QTemporaryDir home;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     child.setProcessEnvironment(env);
     const long long started = monotonicUs();
     child.start(QCoreApplication::applicationFilePath(), {mode});
     child.waitForFinished(30000);
-    long long shown = 0;
-    long rss = 0;
-    std::sscanf(child.readAllStandardOutput().constData(), "shown %lld rss %ld", &shown, &rss);
-    return {(shown - started) / 1000.0, rss};
+    const QByteArray out = child.readAllStandardOutput();
+    long long first = 0, main = 0;
+    Sample s;
+    std::sscanf(out.constData(), "first %lld cpu %lf rss %ld\nmain %lld cpu %*f rss %ld", &first,
+                &s.firstCpuMs, &s.firstRssKb, &main, &s.mainRssKb);
+    s.firstMs = (first - started) / 1000.0;
+    s.mainMs = (main - started) / 1000.0;
+    return s;
 }
 
-void report(const char* name, std::vector<Sample> samples)
+double median(std::vector<double> v)
 {
-    std::sort(samples.begin(), samples.end(), [](auto& a, auto& b) { return a.ms < b.ms; });
-    long rss = 0;
-    for (const Sample& s : samples)
-        rss = std::max(rss, s.rssKb);
-    std::printf("%-16s %10.1f %10.1f %10.1f %12.1f\n", name, samples.front().ms,
-                samples[samples.size() / 2].ms, samples.back().ms, rss / 1024.0);
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Summary {
+    double first, main, cpu, rssMb, mainRssMb;
+};
+
+Summary summarize(const std::vector<Sample>& samples)
+{
+    std::vector<double> first, main, cpu;
+    long rss = 0, mainRss = 0;
+    for (const Sample& s : samples) {
+        first.push_back(s.firstMs);
+        main.push_back(s.mainMs);
+        cpu.push_back(s.firstCpuMs);
+        rss = std::max(rss, s.firstRssKb);
+        mainRss = std::max(mainRss, s.mainRssKb);
+    }
+    return {median(first), median(main), median(cpu), rss / 1024.0, mainRss / 1024.0};
+}
+
+void report(const char* name, const Summary& s, const Summary& bare)
+{
+    std::printf("%-22s %8.1f %5.2fx %8.1f %5.2fx %8.1f %5.2fx %7.1f %5.2fx %7.1f\n", name, s.first,
+                s.first / bare.first, s.main, s.main / bare.main, s.cpu, s.cpu / bare.cpu, s.rssMb,
+                s.rssMb / bare.rssMb, s.mainRssMb);
+}
+
+void writeLargeValue(const QString& home)
+{
+    QFile ini(home + QStringLiteral("/config/avilo/avilo.ini"));
+    if (ini.open(QIODevice::Append))
+        ini.write("\n[import]\nlastdir=" + QByteArray(10 * 1024 * 1024, 'x') + "\n");
 }
 
 } // namespace
@@ -98,29 +164,47 @@ void report(const char* name, std::vector<Sample> samples)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--parlavo") == 0) {
-        qAddPreRoutine(watchForMainWindow);
+        qAddPreRoutine(watchWindows);
         return runParlavo(argc, argv);
     }
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
         QApplication app(argc, argv);
         QWidget window;
         window.setObjectName(QStringLiteral("Form1"));
-        window.installEventFilter(new ShownReporter(QStringLiteral("Form1")));
+        window.installEventFilter(new ShownReporter);
         window.resize(342, 338);
         window.show();
         return QApplication::exec();
     }
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::vector<Sample> parlavo, bare;
-    for (int i = 0; i < runs; ++i) {
-        parlavo.push_back(runChild(QStringLiteral("--parlavo")));
-        bare.push_back(runChild(QStringLiteral("--bare")));
+    int runs = 5;
+    bool largeValue = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large-value") == 0)
+            largeValue = true;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
     }
-    std::printf("start to main window shown, %d runs each (first start: fresh settings)\n", runs);
-    std::printf("%-16s %10s %10s %10s %12s\n", "", "min (ms)", "median", "max", "peak RSS (MiB)");
-    report("Parlavo", parlavo);
-    report("bare Qt window", bare);
+
+    QTemporaryDir used;
+    runChild(QStringLiteral("--parlavo"), used.path()); // leaves what a first start leaves
+    if (largeValue)
+        writeLargeValue(used.path());
+    std::vector<Sample> first, later, bare;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir fresh;
+        first.push_back(runChild(QStringLiteral("--parlavo"), fresh.path()));
+        later.push_back(runChild(QStringLiteral("--parlavo"), used.path()));
+        bare.push_back(runChild(QStringLiteral("--bare"), fresh.path()));
+    }
+    const Summary b = summarize(bare);
+    std::printf("medians of %d runs each%s; the ratio is to the bare window\n", runs,
+                largeValue ? ", later starts with a 10 MB value in the settings" : "");
+    std::printf("%-22s %15s %15s %15s %14s %7s\n", "", "first window ms", "main window ms",
+                "CPU ms to first", "peak RSS MiB", "at main");
+    report("Parlavo, first start", summarize(first), b);
+    report("Parlavo, later start", summarize(later), b);
+    report("bare Qt window", b, b);
     return 0;
 }

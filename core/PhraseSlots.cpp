@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhraseSlots.h"
 
+#include "SettingKeys.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 
 #include <array>
 
 namespace PhraseSlots {
-
-namespace {
-const QString words = QStringLiteral("words");
-const QString files = QStringLiteral("files");
-} // namespace
 
 QString slotKey(int slot)
 {
@@ -37,17 +34,19 @@ QString defaultFilePath(const QString& programDir, const QString& name)
 
 QString name(const SettingsStore& settings, int slot)
 {
-    return settings.read(words, slotKey(slot));
+    return settings.read(SettingKeys::slotName(slot));
 }
 
 QString file(const SettingsStore& settings, int slot)
 {
-    return settings.read(files, slotKey(slot));
+    return settings.read(SettingKeys::slotFile(slot));
 }
 
 bool write(SettingsStore& settings, int slot, const QString& name, const QString& file)
 {
-    return settings.write(words, slotKey(slot), name) && settings.write(files, slotKey(slot), file);
+    return settings.apply(SettingsBatch()
+                              .set(SettingKeys::slotName(slot), name)
+                              .set(SettingKeys::slotFile(slot), file));
 }
 
 std::optional<int> lookup(const SettingsStore& settings, const QString& text)
@@ -59,11 +58,14 @@ std::optional<int> lookup(const SettingsStore& settings, const QString& text)
     return std::nullopt;
 }
 
-void fillMissingFile(SettingsStore& settings, int slot, const QString& programDir,
-                     const QString& shownName)
+void fillMissingFiles(SettingsBatch& batch, const SettingsStore& settings,
+                      const QString& programDir, const QStringList& shownNames)
 {
-    if (file(settings, slot).isEmpty())
-        settings.write(files, slotKey(slot), defaultFilePath(programDir, shownName));
+    for (int slot = 1; slot <= Count && slot <= shownNames.size(); ++slot) {
+        if (file(settings, slot).isEmpty())
+            batch.set(SettingKeys::slotFile(slot),
+                      defaultFilePath(programDir, shownNames[slot - 1]));
+    }
 }
 
 } // namespace PhraseSlots

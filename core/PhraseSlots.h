@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
+class SettingsBatch;
 class SettingsStore;
 
 // The eight numbered phrase slots: a name (section "words") and a wave-file
@@ -21,15 +23,16 @@ QString defaultFilePath(const QString& programDir, const QString& name);
 QString name(const SettingsStore& settings, int slot);
 QString file(const SettingsStore& settings, int slot);
 
-// Name first, then file, as both importer and recorder store a phrase.
+// Name and file together, in one change of the settings file.
 bool write(SettingsStore& settings, int slot, const QString& name, const QString& file);
 
 // The lowest slot whose stored name equals text exactly.
 std::optional<int> lookup(const SettingsStore& settings, const QString& text);
 
-// A slot with no file gets the default path of the name shown for it;
-// a slot whose file is set is left alone even if the file has gone.
-void fillMissingFile(SettingsStore& settings, int slot, const QString& programDir,
-                     const QString& shownName);
+// Adds to the batch, for each slot with no file, the default path of the
+// name shown for it (shownNames[0] is slot 1's); a slot whose file is set is
+// left alone even if the file has gone.
+void fillMissingFiles(SettingsBatch& batch, const SettingsStore& settings,
+                      const QString& programDir, const QStringList& shownNames);
 
 } // namespace PhraseSlots

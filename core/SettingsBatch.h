@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SettingKeys.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,6 +25,11 @@ public:
     {
         m_changes.append({section, key, value});
         return *this;
+    }
+
+    SettingsBatch& set(const SettingKey& key, const QString& value)
+    {
+        return set(key.section, key.key, value);
     }
 
     const QList<Change>& changes() const { return m_changes; }

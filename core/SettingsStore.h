@@ -2,25 +2,42 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class SettingsBatch;
+struct SettingKey;
 
 // Per-user text values addressed by section and key, kept in one INI file.
-// Nothing is cached: every call goes to the file, so a value written by one
-// window is seen at once by every other.
+// Every call looks at the file, so a value written by one window is seen at
+// once by every other: a parse is reused only while the file on disk is still
+// the very one it came from.
+//
+// A file with lines that cannot be read still gives every value that can be.
+// Before such a file is first replaced, a copy of it is kept beside it as
+// "<name>.bad-<date it was last changed>"; when no copy can be made, the file
+// is left alone and the write fails.
 class SettingsStore {
 public:
     explicit SettingsStore(QString iniPath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // $XDG_CONFIG_HOME/avilo/avilo.ini
     static QString defaultPath();
 
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     QString read(const QString& section, const QString& key, int fallback) const;
+    // With the key's own default, or the one given.
+    QString read(const SettingKey& key) const;
+    QString read(const SettingKey& key, const QString& fallback) const;
 
     // On disk, whole, when it returns true. The file is replaced atomically,
-    // so a crash leaves either the old or the new contents.
+    // so a crash leaves either the old or the new contents. A change that
+    // leaves every value as it was does not touch the file.
     bool write(const QString& section, const QString& key, const QString& value);
+    bool write(const SettingKey& key, const QString& value);
+    // False when there was no such section.
     bool deleteSection(const QString& section);
     // Every change of the batch, in order, in one atomic replacement of the
     // file: afterwards it holds all of them or none.
@@ -29,5 +46,10 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    struct Snapshot;
+    const Snapshot& current() const;
+    bool keepCopyOfUnreadableLines() const;
+
     QString m_path;
+    mutable std::unique_ptr<Snapshot> m_snapshot;
 };

@@ -26,6 +26,13 @@ void Timer::setEnabled(bool enabled)
         cancelWake();
 }
 
+void Timer::enableAfter(const Timer& other)
+{
+    const qint64 origin = other.m_inTick ? other.m_current : monotonicNow();
+    m_enabled = true;
+    rearmFrom(origin);
+}
+
 void Timer::rearmFrom(qint64 origin)
 {
     if (!isArmed()) {

@@ -20,6 +20,11 @@ public:
     std::chrono::milliseconds interval() const { return m_interval; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
+    // Switches on counting from the deadline of the tick `other` is
+    // delivering (from now when it is not ticking), so that a chain of timers
+    // handing over to each other keeps one grid instead of adding up the
+    // lateness of every hand-over. Both must come from the same time source.
+    void enableAfter(const Timer& other);
 
     // Nanoseconds on the time source's monotonic clock; meaningful while armed.
     qint64 nextDeadline() const { return m_next; }

@@ -14,8 +14,10 @@ qint64 Clip::append(const float* stereo, qint64 count)
             block = std::make_unique<int16_t[]>(static_cast<std::size_t>(BlockFrames) * 2);
         int16_t* out = &block[static_cast<std::size_t>(filled % BlockFrames) * 2];
         for (int c = 0; c < 2; ++c) {
-            const float v = std::clamp(stereo[n * 2 + c], -1.0f, 32767.0f / 32768.0f);
-            out[c] = static_cast<int16_t>(std::lrintf(v * 32768.0f));
+            // Toward zero, as the output always did: a file's faint dither
+            // below one step stays silent.
+            const float v = std::clamp(stereo[n * 2 + c], -1.0f, 1.0f);
+            out[c] = static_cast<int16_t>(v * 32767.0f);
         }
     }
     m_filled.store(filled, std::memory_order_release);

@@ -5,12 +5,8 @@
 #include "HeldPaths.h"
 #include "SoundFile.h"
 
-#include <QAudioSource>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QThreadPool>
-
-#include <cstring>
 
 PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, QThreadPool& decoders, HeldPaths& held)
     : m_mixer(mixer), m_decoders(decoders), m_held(held), m_voice(mixer.addVoice()),
@@ -52,7 +48,7 @@ bool PulseWaveDevice::open()
     m_rewound = false;
     m_playing = false;
     m_expected.reset();
-    m_recorded.clear();
+    m_recorder.clear();
     m_hasRecording = false;
     return true;
 }
@@ -112,7 +108,7 @@ bool PulseWaveDevice::play(std::optional<qint64> cueNs)
 
 void PulseWaveDevice::expect(std::optional<qint64> deadlineNs)
 {
-    if (!m_open || m_source)
+    if (!m_open || m_recorder.isRecording())
         return;
     if (deadlineNs) {
         if (m_expected == deadlineNs)
@@ -156,7 +152,7 @@ bool PulseWaveDevice::close()
     m_playing = false;
     dropClip();
     m_lengthMs = 0;
-    m_recorded.clear();
+    m_recorder.clear();
     m_hasRecording = false;
     return true;
 }
@@ -175,97 +171,21 @@ bool PulseWaveDevice::record()
     stop();
     dropClip();
     stopRecording();
-    const QAudioDevice input = QMediaDevices::defaultAudioInput();
-    if (input.isNull())
+    if (!m_recorder.start())
         return false;
-    QAudioFormat format;
-    format.setSampleRate(input.preferredFormat().sampleRate());
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!input.isFormatSupported(format))
-        format = input.preferredFormat();
-    m_source = new QAudioSource(input, format);
-    m_input = m_source->start();
-    if (!m_input) {
-        delete m_source;
-        m_source = nullptr;
-        return false;
-    }
-    m_recordRate = format.sampleRate();
-    m_inputChannels = std::max(1, format.channelCount());
-    m_inputFormat = format.sampleFormat();
-    m_pending.clear();
-    m_recorded.clear();
     m_hasRecording = true;
-    QObject::connect(m_input, &QIODevice::readyRead, m_source, [this] { takeRecordedInput(); });
     return true;
-}
-
-void PulseWaveDevice::takeRecordedInput()
-{
-    if (!m_input)
-        return;
-    m_pending += m_input->readAll();
-    int bytes = 2;
-    switch (m_inputFormat) {
-    case QAudioFormat::UInt8:
-        bytes = 1;
-        break;
-    case QAudioFormat::Int32:
-    case QAudioFormat::Float:
-        bytes = 4;
-        break;
-    default:
-        break;
-    }
-    const int frameBytes = bytes * m_inputChannels;
-    const qsizetype frames = m_pending.size() / frameBytes;
-    const char* data = m_pending.constData();
-    for (qsizetype f = 0; f < frames; ++f) {
-        float sum = 0;
-        for (int c = 0; c < m_inputChannels; ++c) {
-            const char* p = data + f * frameBytes + c * bytes;
-            switch (m_inputFormat) {
-            case QAudioFormat::UInt8:
-                sum += (static_cast<unsigned char>(*p) - 128) / 128.0f;
-                break;
-            case QAudioFormat::Int32: {
-                int32_t v;
-                std::memcpy(&v, p, 4);
-                sum += static_cast<float>(v) / 2147483648.0f;
-                break;
-            }
-            case QAudioFormat::Float: {
-                float v;
-                std::memcpy(&v, p, 4);
-                sum += v;
-                break;
-            }
-            default: {
-                int16_t v;
-                std::memcpy(&v, p, 2);
-                sum += static_cast<float>(v) / 32768.0f;
-                break;
-            }
-            }
-        }
-        const float mono = std::clamp(sum / static_cast<float>(m_inputChannels), -1.0f, 1.0f);
-        m_recorded.push_back(static_cast<int16_t>(std::lround(mono * 32767.0f)));
-    }
-    m_pending.remove(0, frames * frameBytes);
 }
 
 void PulseWaveDevice::stopRecording()
 {
-    if (!m_source)
+    if (!m_recorder.isRecording())
         return;
-    takeRecordedInput();
-    m_source->stop();
-    m_source->deleteLater();
-    m_source = nullptr;
-    m_input = nullptr;
-    m_clip = SoundFile::clipFromPcm16(m_recorded, m_recordRate);
-    m_lengthMs = static_cast<qint64>(m_recorded.size()) * 1000 / std::max(1, m_recordRate);
+    m_recorder.stop();
+    const std::vector<int16_t>& recorded = m_recorder.samples();
+    const int rate = std::max(1, m_recorder.rate());
+    m_clip = SoundFile::clipFromPcm16(recorded, rate);
+    m_lengthMs = static_cast<qint64>(recorded.size()) * 1000 / rate;
     m_position = 0;
 }
 
@@ -281,7 +201,7 @@ bool PulseWaveDevice::save()
         !m_heldPath.isEmpty() && HeldPaths::normalise(m_heldPath) == HeldPaths::normalise(path);
     if (m_held.holders(path) - (ownHold ? 1 : 0) > 0)
         return false; // in use by another player
-    if (!SoundFile::writePcm16Mono(path, m_recorded, m_recordRate))
+    if (!SoundFile::writePcm16Mono(path, m_recorder.samples(), m_recorder.rate()))
         return false;
     if (!ownHold) {
         releaseHold();

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputRecorder.h"
 #include "WaveDevice.h"
 
-#include <QAudioFormat>
-#include <QByteArray>
 #include <memory>
-#include <vector>
 
 class AudioMixer;
 class HeldPaths;
 class QThreadPool;
-class QAudioSource;
-class QIODevice;
 class Clip;
 
 // A wave-audio player on the program's mixer, recording from the default input.
@@ -36,7 +32,6 @@ protected:
 
 private:
     void stopRecording();
-    void takeRecordedInput();
     void releaseHold();
     void dropClip();
     qint64 currentPosition() const;
@@ -58,13 +53,6 @@ private:
     std::optional<qint64> m_expected;
     int m_expectedGeneration = 0;
 
-    // Recording: 16-bit mono at the input's rate.
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_input = nullptr;
-    int m_recordRate = 0;
-    int m_inputChannels = 1;
-    QAudioFormat::SampleFormat m_inputFormat = QAudioFormat::Int16;
-    QByteArray m_pending;
-    std::vector<int16_t> m_recorded;
+    InputRecorder m_recorder;
     bool m_hasRecording = false;
 };

@@ -90,5 +90,8 @@ Answer QtDialogs::message(const QString& title, const QString& text, int style)
 
 QString QtDialogs::openFile(const QString& title, const QString& filter, const QString& initialDir)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, filter);
+    // A filter shows as its description alone ("Wavs *.wav"), its pattern kept
+    // in brackets for the dialog.
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, filter,
+                                        nullptr, QFileDialog::HideNameFilterDetails);
 }

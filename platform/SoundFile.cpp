@@ -234,6 +234,11 @@ bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int r
     sf_close(file);
     if (!written || !temp.flush())
         return false;
+    // A new phrase file gets the permissions any new file of the user gets,
+    // not the private ones of a temporary file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(temp.handle(), 0666 & ~mask);
     // rename(2) replaces the target in one step; QFile::rename would refuse.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

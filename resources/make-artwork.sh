@@ -50,3 +50,39 @@ convert -size 361x134 xc:black \
     -annotate +128+96 'Teach your bird to talk' \
     -pointsize 11 -fill '#8fa3d9' -annotate +128+118 'Version 3.0' \
     "$out/splash.png"
+
+# Recorder buttons, normal and pressed: 72 x 36, grey with the button's word.
+grey_button() { # file face shade word offset size
+    convert -size 72x36 xc:none \
+        -fill "$2" -stroke '#3c3c3c' -strokewidth 2 -draw "roundrectangle 1,1 70,34 7,7" \
+        \( -size 66x12 gradient:'#ffffff90'-'#ffffff00' \) -geometry +3+3 -composite \
+        -fill "$3" -stroke none -font $font -pointsize "$6" -gravity center \
+        -annotate "+$5+$5" "$4" "$1"
+}
+grey_button "$out/play-up.png" '#c4c4c4' '#1e1e1e' 'PLAY' 0 14       # 102
+grey_button "$out/play-down.png" '#9a9a9a' '#101010' 'PLAY' 1 14     # 103
+grey_button "$out/record-up.png" '#c4c4c4' '#a01010' 'RECORD' 0 11   # 104
+grey_button "$out/record-down.png" '#9a9a9a' '#700808' 'RECORD' 1 11 # 105
+
+# Recording lamp, 75 x 38: dim (121) and lit red (101), the word Live.
+lamp() { # file body glow text
+    convert -size 75x38 xc:'#202020' \
+        -fill "$2" -stroke '#0a0a0a' -strokewidth 2 -draw "roundrectangle 2,2 72,35 8,8" \
+        \( -size 75x38 radial-gradient:"$3"-none \) -composite \
+        -fill "$4" -stroke none -font $font -pointsize 17 -gravity center \
+        -annotate +0+0 'Live' -alpha off -type TrueColor "$1"
+}
+lamp "$out/lamp-dim.png" '#4a1c1c' '#5a2a2a' '#7a5a5a'
+lamp "$out/lamp-lit.png" '#e01818' '#ff9a8a' '#fff4e0'
+
+# Recorder background: 144 x 144, a soft grey-green weave, even enough that
+# the overlapping tiles leave no seams.
+convert -size 144x144 -seed 11 xc:'#5d6b66' -attenuate 0.2 +noise Gaussian -blur 0x1.5 \
+    \( -size 144x144 pattern:crosshatch45 -fill '#ffffff12' -opaque black \
+       -transparent white \) -composite "$out/record-background.png"
+
+# 8 bits a channel: a 16-bit picture takes several times longer to decode, and
+# the splash is decoded on the way to the program's first paint.
+for f in "$out"/*.png; do
+    mogrify -depth 8 -define png:exclude-chunks=date,time "$f"
+done

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ParlavoApp.h"
 
+#include "AboutSounds.h"
 #include "AppContext.h"
-#include "HelpViewer.h"
+#include "ContextHelpKey.h"
+#include "HelpFiles.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
+#include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
 #include "QtDialogs.h"
+#include "QtHelpViewer.h"
 #include "QtProcessLauncher.h"
 #include "QtScreen.h"
 #include "QtTimeSource.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "SingleInstance.h"
+#include "SlotChooser.h"
 #include "SplashWindow.h"
 #include "StartupRoutine.h"
 #include "TerminationSignals.h"
@@ -23,19 +28,13 @@
 #include <QFileInfo>
 #include <QPointer>
 
-namespace {
-// TODO(help): replaced by the help window before this lands.
-class NoHelpViewer : public HelpViewer {
-public:
-    void show(QWidget*, const QString&, HelpCommand, int) override {}
-};
-} // namespace
-
 int runParlavo(int argc, char** argv)
 {
     QApplication app(argc, argv);
     loadParlavoResources();
     QApplication::setApplicationName(QStringLiteral("avilo"));
+    // Lets the desktop match the windows to the menu entry (and its icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral(PARLAVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString settingsPath = SettingsStore::defaultPath();
@@ -45,32 +44,9 @@ int runParlavo(int argc, char** argv)
     if (!instance.acquire())
         return 0;
 
-    SettingsStore settings(settingsPath);
-    QtTimeSource time;
-    PulseWaveAudio audio;
-    QtDialogs dialogs;
-    NoHelpViewer help;
-    QtProcessLauncher launcher;
-    QtScreen screen;
-    SharedState state;
-    AppContext context{settings, time,   audio, dialogs,           help,
-                       launcher, screen, state, programDirectory()};
-
-    state.helpFile = context.programDir + QStringLiteral("/Parlv.hlp");
-    state.screenMode = classifyScreen(screen);
-    StartupRoutine::seedFirstRun(settings);
-    StartupRoutine::installShippedPhrases(context.programDir);
-    StartupRoutine::renameShippedPhrases(context.programDir);
-
+    // From here on a termination request ends the program as closing its
+    // main window does, even while the start is still under way.
     QPointer<MainWindow> mainWindow;
-    auto* splash = new SplashWindow(context, [&](bool /*programmingFirst*/) {
-        // The programming window arrives with its own module; until then the
-        // main window follows the splash in either case.
-        mainWindow = new MainWindow(context);
-        mainWindow->show();
-    });
-    splash->show();
-
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
         if (mainWindow)
@@ -79,7 +55,46 @@ int runParlavo(int argc, char** argv)
             QCoreApplication::exit(0);
     });
 
+    SettingsStore settings(settingsPath);
+    QtTimeSource time;
+    PulseWaveAudio audio;
+    QtDialogs dialogs;
+    QtHelpViewer help;
+    QtProcessLauncher launcher;
+    QtScreen screen;
+    SharedState state;
+    AppContext context{settings, time,   audio, dialogs,           help,
+                       launcher, screen, state, programDirectory()};
+
+    state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
+    state.screenMode = classifyScreen(screen);
+
+    ContextHelpKey f1(help, state);
+    app.installEventFilter(&f1);
+
+    QPointer<ProgrammingWindow> programming;
+    QPointer<SplashWindow> splash;
+    splash = new SplashWindow(context, [&](bool programmingFirst) {
+        // The first run's seeding and the shipped files wait until the
+        // splash is painted; the next window reads what they wrote.
+        StartupRoutine::prepare(settings, context.programDir);
+        AboutSounds::installMissing(context.programDir);
+        // The main window always exists: the programming window takes the
+        // phrase names and the player from it, hidden when it comes first.
+        mainWindow = new MainWindow(context);
+        new SlotChooser(context, *mainWindow);
+        mainWindow->setProgrammeOpener(
+            [&] { programming = ProgrammingWindow::open(context, *mainWindow); });
+        if (programmingFirst)
+            programming = ProgrammingWindow::open(context, *mainWindow, splash);
+        else
+            mainWindow->show();
+    });
+    splash->show();
+
     const int code = QApplication::exec();
+    // The programming window plays through the main window: it goes first.
+    delete programming;
     delete mainWindow;
     return code;
 }

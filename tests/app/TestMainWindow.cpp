@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ContextHelpKey.h"
 #include "MainWindow.h"
 #include "PhraseSlots.h"
 #include "TestEnvironment.h"
 #include "TitleMarquee.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +15,15 @@
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+// The window's control of that type and name; a missing one fails the test
+// function with the control's name instead of crashing the whole run.
+#define CONTROL(Type, name)                                                                        \
+    ({                                                                                             \
+        auto* control_ = window().findChild<Type*>(QString::fromLatin1(name));                     \
+        QVERIFY2(control_, qPrintable(QString::fromLatin1(name) + QStringLiteral(" missing")));    \
+        control_;                                                                                  \
+    })
 
 // The main window's wiring, with virtual time and a player that records
 // what it is told. At 96 dpi one pixel is 15 twips.
@@ -33,23 +44,26 @@ private slots:
     void phraseButtonStartsTheRepeat();
     void pauseBarShowsSeconds_data();
     void pauseBarShowsSeconds();
+    void pauseBarSetsTheGapOfTheRepeats();
     void stopButtonPressReleaseAndClick();
     void menuCommandsRunInsideTheBusyFrame_data();
     void menuCommandsRunInsideTheBusyFrame();
     void titleScrollsTwiceThenSettles();
     void repeatsKeepTimeWhileTheTitleScrolls();
     void closingReleasesThePlayerAndEndsTheProgram();
+    void helpCommandsAskTheViewer_data();
+    void helpCommandsAskTheViewer();
+    void aboutIsModalAndHoldsTheMenus();
+    void f1AsksForTheTopicInUse_data();
+    void f1AsksForTheTopicInUse();
+    void f1InAMenuAsksForTheCommandsTopic_data();
+    void f1InAMenuAsksForTheCommandsTopic();
 
 private:
     MainWindow& window();
+    // Clicks OK on the modal about box once its own event loop runs.
+    void closeAboutBoxSoon(const std::function<void()>& whileOpen = {});
     RecordingWaveDevice& player() { return *m_env->fakeAudio.devices.first(); }
-    template <typename T> T* child(const char* name)
-    {
-        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qWarning("%s missing", name);
-        return found;
-    }
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<AppContext> m_context;
@@ -65,6 +79,7 @@ void TestMainWindow::init()
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Hello.wav"))] = 700;
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Rooster.wav"))] = 1400;
     m_context = std::make_unique<AppContext>(m_env->context());
+    m_env->state.helpFile = QStringLiteral("/opt/parlavo/share/parlavo/help/Parlv.qch");
     QLocale::setDefault(QLocale::c());
 }
 
@@ -137,20 +152,21 @@ void TestMainWindow::loadShowsSlotNamesAndFillsMissingFiles()
                        QStringLiteral("/mine/polly.wav"));
     m_env->settings.write(QStringLiteral("words"), QStringLiteral("word6"), QString());
     window();
-    QCOMPARE(child<QPushButton>("C1")->text(), QStringLiteral("Hello"));
-    QCOMPARE(child<QPushButton>("C3")->text(), QStringLiteral("Polly"));
-    QCOMPARE(child<QPushButton>("C6")->text(), QString());
-    QCOMPARE(child<QPushButton>("C8")->text(), QStringLiteral("Go ahead Punk, Make my Day"));
+    QCOMPARE(CONTROL(QPushButton, "C1")->text(), QStringLiteral("Hello"));
+    QCOMPARE(CONTROL(QPushButton, "C3")->text(), QStringLiteral("Polly"));
+    QCOMPARE(CONTROL(QPushButton, "C6")->text(), QString());
+    QCOMPARE(CONTROL(QPushButton, "C8")->text(), QStringLiteral("Go ahead Punk, Make my Day"));
     QCOMPARE(PhraseSlots::file(m_env->settings, 1), m_env->file(QStringLiteral("Hello.wav")));
     QCOMPARE(PhraseSlots::file(m_env->settings, 3), QStringLiteral("/mine/polly.wav"));
     QCOMPARE(PhraseSlots::file(m_env->settings, 6), m_env->file(QStringLiteral(".wav")));
     QCOMPARE(PhraseSlots::file(m_env->settings, 8),
              m_env->file(QStringLiteral("Go ahead Punk, Make my Day.wav")));
     QCOMPARE(window().windowTitle(), QStringLiteral("Parlavo!        Version 3.0"));
-    QVERIFY(!child<QWidget>("Image1")->isEnabled());
-    QVERIFY(child<QWidget>("Command1")->isHidden());
-    for (const char* mark : {"O1", "O5", "O8"})
-        QVERIFY(child<QLabel>(mark)->isHidden());
+    QVERIFY(!CONTROL(QWidget, "Image1")->isEnabled());
+    QVERIFY(CONTROL(QWidget, "Command1")->isHidden());
+    QVERIFY(CONTROL(QLabel, "O1")->isHidden());
+    QVERIFY(CONTROL(QLabel, "O5")->isHidden());
+    QVERIFY(CONTROL(QLabel, "O8")->isHidden());
 }
 
 void TestMainWindow::startupCheckMarkFollowsTheSetting_data()
@@ -171,13 +187,13 @@ void TestMainWindow::startupCheckMarkFollowsTheSetting()
     if (!program.isNull())
         m_env->settings.write(QStringLiteral("startup"), QStringLiteral("program"), program);
     window();
-    QCOMPARE(child<QAction>("mnu_PPD")->isChecked(), checked);
+    QCOMPARE(CONTROL(QAction, "mnu_PPD")->isChecked(), checked);
 }
 
 void TestMainWindow::startupCheckMarkToggleWritesTheSetting()
 {
     window();
-    QAction* item = child<QAction>("mnu_PPD");
+    QAction* item = CONTROL(QAction, "mnu_PPD");
     item->trigger();
     QVERIFY(item->isChecked());
     QCOMPARE(m_env->settings.read(QStringLiteral("startup"), QStringLiteral("program")),
@@ -214,15 +230,15 @@ void TestMainWindow::menusHaveTheirTitlesAndItems()
 void TestMainWindow::phraseButtonStartsTheRepeat()
 {
     window();
-    auto* slider = child<QScrollBar>("Slider1");
+    auto* slider = CONTROL(QScrollBar, "Slider1");
     slider->setValue(4000);
-    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton);
     QCOMPARE(slider->value(), 1000); // every phrase button starts with a 1 s pause
-    QCOMPARE(child<QLabel>("L5")->text(), QStringLiteral("1.00"));
-    QVERIFY(child<QWidget>("Image1")->isEnabled());
+    QCOMPARE(CONTROL(QLabel, "L5")->text(), QStringLiteral("1.00"));
+    QVERIFY(CONTROL(QWidget, "Image1")->isEnabled());
     QCOMPARE(m_env->state.curSlot, 1);
     QCOMPARE(m_env->state.playLen, 700);
-    Timer* t1 = child<Timer>("T1");
+    Timer* t1 = CONTROL(Timer, "T1");
     QVERIFY(t1->isEnabled());
     QCOMPARE(t1->interval(), 1700ms);
     QCOMPARE(player().commands,
@@ -230,7 +246,7 @@ void TestMainWindow::phraseButtonStartsTheRepeat()
     QCOMPARE(window().cursor().shape(), Qt::ArrowCursor);
 
     // Another phrase while one repeats: switched at once.
-    QTest::mouseClick(child<QPushButton>("C7"), Qt::LeftButton);
+    QTest::mouseClick(CONTROL(QPushButton, "C7"), Qt::LeftButton);
     QCOMPARE(player().commands.mid(5, 3),
              (QStringList{"stop", "close", "open " + m_env->file("Rooster.wav")}));
     QCOMPARE(t1->interval(), 2400ms);
@@ -251,29 +267,46 @@ void TestMainWindow::pauseBarShowsSeconds()
     QFETCH(int, value);
     QFETCH(QString, shown);
     window();
-    auto* slider = child<QScrollBar>("Slider1");
+    auto* slider = CONTROL(QScrollBar, "Slider1");
     QCOMPARE(slider->minimum(), 0);
     QCOMPARE(slider->maximum(), 10000);
     QCOMPARE(slider->singleStep(), 250);
     QCOMPARE(slider->pageStep(), 1000);
     slider->setValue(value == 1000 ? 0 : 1000);
     slider->setValue(value);
-    QCOMPARE(child<QLabel>("L5")->text(), shown);
-    QVERIFY(!child<Timer>("T1")->isEnabled()); // the timer is not touched
+    QCOMPARE(CONTROL(QLabel, "L5")->text(), shown);
+    QVERIFY(!CONTROL(Timer, "T1")->isEnabled()); // the timer is not touched
+}
+
+void TestMainWindow::pauseBarSetsTheGapOfTheRepeats()
+{
+    window();
+    QList<qint64> plays;
+    player().onCommand = [&](const QString& c) {
+        if (c == QLatin1String("play"))
+            plays << m_env->time.elapsedMs();
+    };
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton); // 700 ms + 1 s
+    m_env->time.advance(500ms);
+    CONTROL(QScrollBar, "Slider1")->setValue(3000);
+    QCOMPARE(CONTROL(QLabel, "L5")->text(), QStringLiteral("3.00"));
+    m_env->time.advance(9000ms);
+    // The gap that runs keeps its length; every later one is 700 ms + 3 s.
+    QCOMPARE(plays, (QList<qint64>{0, 1700, 5400, 9100}));
 }
 
 void TestMainWindow::stopButtonPressReleaseAndClick()
 {
     window();
-    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
-    auto* stop = child<QLabel>("Image1");
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton);
+    auto* stop = CONTROL(QLabel, "Image1");
     const QPoint rest = stop->pos();
     QTest::mousePress(stop, Qt::LeftButton);
     QCOMPARE(stop->pos(), rest + QPoint(1, 1)); // 10 twips, rounded to a pixel
     QTest::mouseRelease(stop, Qt::LeftButton);
     QCOMPARE(stop->pos(), rest);
     QVERIFY(!stop->isEnabled());
-    QVERIFY(!child<Timer>("T1")->isEnabled());
+    QVERIFY(!CONTROL(Timer, "T1")->isEnabled());
     QCOMPARE(player().commands.last(), QStringLiteral("close"));
     const int sent = static_cast<int>(player().commands.size());
     m_env->time.advance(1h);
@@ -300,7 +333,7 @@ void TestMainWindow::menuCommandsRunInsideTheBusyFrame()
     QFETCH(QString, command);
     QFETCH(QStringList, sent);
     window();
-    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton);
     player().commands.clear();
 
     const QStringList framed = {"mnu_phrase",       "mnu_import", "mnu_exit", "mnu_program",
@@ -315,13 +348,19 @@ void TestMainWindow::menuCommandsRunInsideTheBusyFrame()
         }
         enabledInside.sort();
     };
-    window().findChild<QAction*>(command)->trigger();
+    if (command == "mnu_about")
+        closeAboutBoxSoon();
+    QAction* commandItem = window().findChild<QAction*>(command);
+    QVERIFY2(commandItem, qPrintable(command + " missing"));
+    commandItem->trigger();
     QCOMPARE(enabledInside, (QStringList{"mnuTT", "mnu_PPD", "mnu_product"}));
     QCOMPARE(player().commands, sent);
-    QVERIFY(!child<Timer>("T1")->isEnabled());
+    QVERIFY(!CONTROL(Timer, "T1")->isEnabled());
     QCOMPARE(m_env->state.menuBusy, 0);
-    for (const QString& name : framed)
-        QVERIFY2(window().findChild<QAction*>(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : framed) {
+        QAction* item = window().findChild<QAction*>(name);
+        QVERIFY2(item && item->isEnabled(), qPrintable(name));
+    }
 }
 
 void TestMainWindow::titleScrollsTwiceThenSettles()
@@ -345,7 +384,7 @@ void TestMainWindow::titleScrollsTwiceThenSettles()
     QCOMPARE(titles[steps], text.left(text.size() - 1)); // the second pass begins anew
     QCOMPARE(titles.last(), QStringLiteral("Parlavo! Version 3.0"));
     QCOMPARE(window().windowTitle(), QStringLiteral("Parlavo! Version 3.0"));
-    QVERIFY(!child<Timer>("Move_Cap")->isEnabled());
+    QVERIFY(!CONTROL(Timer, "Move_Cap")->isEnabled());
     m_env->time.advance(1h);
     QCOMPARE(titles.size(), 2 * steps + 1);
 }
@@ -359,7 +398,7 @@ void TestMainWindow::repeatsKeepTimeWhileTheTitleScrolls()
             plays << m_env->time.elapsedMs();
     };
     m_env->time.advance(50ms);
-    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton); // at 50 ms; 700 + 1000
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton); // at 50 ms; 700 + 1000
     m_env->time.advance(6000ms);
     QCOMPARE(plays, (QList<qint64>{50, 1750, 3450, 5150}));
 }
@@ -367,15 +406,147 @@ void TestMainWindow::repeatsKeepTimeWhileTheTitleScrolls()
 void TestMainWindow::closingReleasesThePlayerAndEndsTheProgram()
 {
     window().show();
-    QTest::mouseClick(child<QPushButton>("C1"), Qt::LeftButton);
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton);
     bool ended = false;
-    QTimer::singleShot(0, &window(), [&] { child<QAction>("mnu_exit")->trigger(); });
+    QTimer::singleShot(0, &window(), [&] { CONTROL(QAction, "mnu_exit")->trigger(); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
     ended = QCoreApplication::exec() == 0;
     QVERIFY(ended);
     QCOMPARE(player().commands.last(), QStringLiteral("close"));
     QVERIFY(!player().isOpen());
     QVERIFY(!window().isVisible());
+}
+
+void TestMainWindow::closeAboutBoxSoon(const std::function<void()>& whileOpen)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, whileOpen] {
+            QWidget* box = QApplication::activeModalWidget();
+            QVERIFY2(box && box->objectName() == "About", "no modal about box");
+            if (whileOpen)
+                whileOpen();
+            box->findChild<QPushButton*>("Command1")->click();
+        },
+        Qt::QueuedConnection);
+}
+
+void TestMainWindow::helpCommandsAskTheViewer_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("helpCommand");
+    QTest::addColumn<int>("context");
+    QTest::newRow("contents") << "mnu_instructions" << int(HelpCommand::Contents) << 0;
+    QTest::newRow("find") << "mnufind" << int(HelpCommand::Index) << 0;
+    QTest::newRow("help on help") << "mnuHonH" << int(HelpCommand::HelpOnHelp) << 0;
+    QTest::newRow("training tips") << "mnuTT" << int(HelpCommand::Context) << 110;
+    QTest::newRow("product support") << "mnu_product" << int(HelpCommand::Context) << 130;
+}
+
+void TestMainWindow::helpCommandsAskTheViewer()
+{
+    QFETCH(QString, command);
+    QFETCH(int, helpCommand);
+    QFETCH(int, context);
+    window();
+    QTest::mouseClick(CONTROL(QPushButton, "C2"), Qt::LeftButton);
+    player().commands.clear();
+    int busyWhenAsked = -1;
+    player().onCommand = [&](const QString&) { busyWhenAsked = m_env->help.requests.size(); };
+
+    CONTROL(QAction, qPrintable(command))->trigger();
+    QCOMPARE(m_env->help.requests.size(), 1);
+    const RecordingHelpViewer::Request& asked = m_env->help.requests.first();
+    QCOMPARE(int(asked.command), helpCommand);
+    QCOMPARE(asked.context, context);
+    QCOMPARE(asked.owner, &window());
+    QCOMPARE(asked.helpFile, m_env->state.helpFile);
+    // The phrase was stopped before the viewer was asked, and stays stopped.
+    QCOMPARE(busyWhenAsked, 0);
+    QCOMPARE(player().commands, QStringList{"stop"});
+    m_env->time.advance(10s);
+    QCOMPARE(player().commands, QStringList{"stop"});
+}
+
+void TestMainWindow::aboutIsModalAndHoldsTheMenus()
+{
+    window().show();
+    QTest::mouseClick(CONTROL(QPushButton, "C1"), Qt::LeftButton);
+    QStringList soundsWhileOpen;
+    QStringList enabledWhileOpen;
+    closeAboutBoxSoon([&] {
+        soundsWhileOpen = m_env->fakeAudio.facility.calls;
+        for (const char* name : {"mnu_phrase", "mnu_about", "mnuTT", "mnu_product", "mnu_PPD"})
+            if (CONTROL(QAction, name)->isEnabled())
+                enabledWhileOpen << name;
+    });
+    CONTROL(QAction, "mnu_about")->trigger(); // returns when the box has closed
+    QCOMPARE(soundsWhileOpen, QStringList{"loop " + m_env->file("nshot.wav")});
+    QCOMPARE(enabledWhileOpen, (QStringList{"mnuTT", "mnu_product", "mnu_PPD"}));
+    QCOMPARE(m_env->fakeAudio.facility.calls.last(), "once " + m_env->file("blank.wav"));
+    QVERIFY(CONTROL(QAction, "mnu_about")->isEnabled());
+    QVERIFY(!CONTROL(Timer, "T1")->isEnabled());
+}
+
+void TestMainWindow::f1AsksForTheTopicInUse_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("context");
+    QTest::newRow("phrase button") << "C3" << 10;
+    QTest::newRow("cancel") << "Command1" << 10;
+    QTest::newRow("pause bar") << "Slider1" << 20;
+    QTest::newRow("slot mark") << "O5" << 40;
+    QTest::newRow("prompt: the window's") << "Label4" << 10;
+}
+
+void TestMainWindow::f1AsksForTheTopicInUse()
+{
+    QFETCH(QString, control);
+    QFETCH(int, context);
+    ContextHelpKey f1(m_env->help, m_env->state);
+    qApp->installEventFilter(&f1);
+    window();
+    QTest::keyClick(CONTROL(QWidget, qPrintable(control)), Qt::Key_F1);
+    QCOMPARE(m_env->help.requests.size(), 1);
+    QCOMPARE(m_env->help.requests.first().command, HelpCommand::Context);
+    QCOMPARE(m_env->help.requests.first().context, context);
+    QCOMPARE(m_env->help.requests.first().owner, &window());
+}
+
+void TestMainWindow::f1InAMenuAsksForTheCommandsTopic_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<int>("context");
+    QTest::newRow("a help command") << "mnu_help"
+                                    << "mnuTT" << 30;
+    QTest::newRow("exit") << "mnuRecord"
+                          << "mnu_exit" << 30;
+    QTest::newRow("no command active: the menu's") << "mnu_PO"
+                                                   << "" << 30;
+    QTest::newRow("start-up switch: the window's") << "mnu_PO"
+                                                   << "mnu_PPD" << 10;
+    QTest::newRow("product support: the window's") << "mnu_help"
+                                                   << "mnu_product" << 10;
+}
+
+void TestMainWindow::f1InAMenuAsksForTheCommandsTopic()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, active);
+    QFETCH(int, context);
+    ContextHelpKey f1(m_env->help, m_env->state);
+    qApp->installEventFilter(&f1);
+    window().show();
+    auto* popup = CONTROL(QMenu, qPrintable(menu));
+    popup->popup(window().mapToGlobal(QPoint(10, 10)));
+    QTRY_COMPARE(QApplication::activePopupWidget(), popup);
+    popup->setActiveAction(active.isEmpty() ? nullptr : CONTROL(QAction, qPrintable(active)));
+    QTest::keyClick(popup, Qt::Key_F1);
+    popup->close();
+    QCOMPARE(m_env->help.requests.size(), 1);
+    QCOMPARE(m_env->help.requests.first().context, context);
+    QCOMPARE(m_env->help.requests.first().owner, &window());
 }
 
 QTEST_MAIN(TestMainWindow)

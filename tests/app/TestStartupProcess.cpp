@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user starts it: a real process on fresh per-user folders.
+#include "SettingsStore.h"
 #include "WaveFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,17 +20,20 @@ private slots:
     void firstStartSeedsSettingsAndInstallsAudiblePhrases();
     void secondCopyEndsAtOnceAndTouchesNothing();
     void lockOfACrashedRunDoesNotBlock();
-    void renamedPhrasesAndUserNamesSurviveTheNextStart();
+    void renamedPhrasesUserNamesAndABadLineSurviveTheNextStart();
+    void aFirstStartKilledAnywhereIsCompletedByTheNext();
 
 private:
     QProcess* start();
-    bool waitForMainWindow(QProcess* process);
+    bool waitForStartupWrites(QProcess* process);
+    bool waitUntil(QProcess* process, const std::function<bool()>& done);
     bool terminate(QProcess* process);
     QString ini() const { return m_dir->path() + QStringLiteral("/config/avilo/avilo.ini"); }
     QString data() const { return m_dir->path() + QStringLiteral("/data/avilo"); }
     QString iniValue(const QString& key) const
     {
-        return QSettings(ini(), QSettings::IniFormat).value(key).toString();
+        return SettingsStore(ini()).read(key.section(QLatin1Char('/'), 0, 0),
+                                         key.section(QLatin1Char('/'), 1));
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -69,30 +72,47 @@ QProcess* TestStartupProcess::start()
     return process;
 }
 
-// The main window's load writes the eight file paths; the last is slot 8's.
-bool TestStartupProcess::waitForMainWindow(QProcess* process)
+bool TestStartupProcess::waitUntil(QProcess* process, const std::function<bool()>& done)
 {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 15000 && process->state() == QProcess::Running) {
-        if (!iniValue(QStringLiteral("files/word8")).isEmpty())
+        if (done())
             return true;
-        QTest::qWait(50);
+        QTest::qWait(20);
     }
     return false;
+}
+
+// A first start writes the names and the eight file paths in one write; the
+// about box's sounds, the last files it writes, come after them.
+bool TestStartupProcess::waitForStartupWrites(QProcess* process)
+{
+    return waitUntil(process, [this] {
+        return !iniValue(QStringLiteral("files/word8")).isEmpty() &&
+               QFile::exists(data() + QStringLiteral("/blank.wav"));
+    });
 }
 
 bool TestStartupProcess::terminate(QProcess* process)
 {
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
-    return process->waitForFinished(10000) && process->exitStatus() == QProcess::NormalExit &&
-           process->exitCode() == 0;
+    const bool finished = process->waitForFinished(10000);
+    if (finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+        return true;
+    qWarning("after SIGTERM: %s, exit status %d, exit code %d",
+             finished ? "finished" : "still running", int(process->exitStatus()),
+             process->exitCode());
+    return false;
 }
 
 void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
 {
     QProcess* parlavo = start();
-    QVERIFY(waitForMainWindow(parlavo));
+    QVERIFY(waitForStartupWrites(parlavo));
+    // The files come in the same step as the settings; it has ended when the
+    // program answers a termination request.
+    QVERIFY(terminate(parlavo));
 
     QCOMPARE(iniValue(QStringLiteral("startup/run")), QStringLiteral("5"));
     const QStringList names = {
@@ -104,12 +124,15 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
                  data() + '/' + names[slot - 1] + QStringLiteral(".wav"));
     }
 
-    QStringList expected;
+    QStringList phrases;
     for (const QString& name : names)
-        expected << name + QStringLiteral(".wav");
+        phrases << name + QStringLiteral(".wav");
+    // The about box's jingle and its ending silence are shipped the same way.
+    QStringList expected = phrases;
+    expected << QStringLiteral("blank.wav") << QStringLiteral("nshot.wav");
     expected.sort();
     QCOMPARE(QDir(data()).entryList(QDir::Files, QDir::Name), expected);
-    for (const QString& file : expected) {
+    for (const QString& file : phrases) {
         int rate = 0;
         const std::vector<float> samples = WaveFixtures::readMono(data() + '/' + file, &rate);
         QVERIFY2(rate > 0, qPrintable(file));
@@ -124,13 +147,12 @@ void TestStartupProcess::firstStartSeedsSettingsAndInstallsAudiblePhrases()
         QVERIFY2(peak > 0.5f, qPrintable(file));
         QVERIFY2(std::sqrt(energy / samples.size()) > 0.05, qPrintable(file));
     }
-    QVERIFY(terminate(parlavo));
 }
 
 void TestStartupProcess::secondCopyEndsAtOnceAndTouchesNothing()
 {
     QProcess* first = start();
-    QVERIFY(waitForMainWindow(first));
+    QVERIFY(waitForStartupWrites(first));
     QFile settings(ini());
     QVERIFY(settings.open(QIODevice::ReadOnly));
     const QByteArray before = settings.readAll();
@@ -156,7 +178,7 @@ void TestStartupProcess::secondCopyEndsAtOnceAndTouchesNothing()
 void TestStartupProcess::lockOfACrashedRunDoesNotBlock()
 {
     QProcess* crashed = start();
-    QVERIFY(waitForMainWindow(crashed));
+    QVERIFY(waitForStartupWrites(crashed));
     crashed->kill();
     QVERIFY(crashed->waitForFinished(5000));
 
@@ -165,31 +187,86 @@ void TestStartupProcess::lockOfACrashedRunDoesNotBlock()
     QVERIFY(terminate(next));
 }
 
-void TestStartupProcess::renamedPhrasesAndUserNamesSurviveTheNextStart()
+void TestStartupProcess::renamedPhrasesUserNamesAndABadLineSurviveTheNextStart()
 {
     QProcess* first = start();
-    QVERIFY(waitForMainWindow(first));
+    QVERIFY(waitForStartupWrites(first));
     QVERIFY(terminate(first));
     {
-        QSettings s(ini(), QSettings::IniFormat);
-        s.setValue(QStringLiteral("words/word1"), QStringLiteral("Good morning"));
-        s.setValue(QStringLiteral("files/word3"), QStringLiteral("/elsewhere/cutie.wav"));
+        SettingsStore s(ini());
+        s.write(QStringLiteral("words"), QStringLiteral("word1"), QStringLiteral("Good morning"));
+        s.write(QStringLiteral("files"), QStringLiteral("word3"),
+                QStringLiteral("/elsewhere/cutie.wav"));
     }
+    // A section header cut short among the names.
+    QFile file(ini());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.insert(text.indexOf("word2="), "[oops\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    // A phrase the user deleted, and shipped files that arrived since.
+    QVERIFY(QFile::remove(data() + QStringLiteral("/Wolf Whistle.wav")));
     QVERIFY(QFile::remove(data() + QStringLiteral("/Rooster.wav")));
     QVERIFY(WaveFixtures::writeTone(data() + QStringLiteral("/12347.wav"), 500, 300));
     QVERIFY(WaveFixtures::writeTone(data() + QStringLiteral("/12342.wav"), 500, 300));
 
     QProcess* second = start();
-    QTest::qWait(2000);
+    // The renames are the start's last work on files; slot 7's comes after 2's.
+    QVERIFY(waitUntil(second, [this] { return !QFile::exists(data() + "/12347.wav"); }));
     QVERIFY(terminate(second));
     QCOMPARE(iniValue(QStringLiteral("words/word1")), QStringLiteral("Good morning"));
+    QCOMPARE(iniValue(QStringLiteral("words/word2")), QStringLiteral("Here Kitty Kitty"));
+    QCOMPARE(iniValue(QStringLiteral("words/word8")), QStringLiteral("Go ahead Punk, Make my Day"));
     QCOMPARE(iniValue(QStringLiteral("files/word3")), QStringLiteral("/elsewhere/cutie.wav"));
+    // Nothing needed writing: the file with its bad line is as it was.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), text);
+    file.close();
+    QVERIFY(!QFile::exists(data() + QStringLiteral("/Wolf Whistle.wav")));
+    QVERIFY(!QFile::exists(data() + QStringLiteral("/12345.wav")));
     // A shipped file with no long name yet gets it; one whose long name is
     // taken stays as it is, beside the user's file.
     QVERIFY(QFile::exists(data() + QStringLiteral("/Rooster.wav")));
-    QVERIFY(!QFile::exists(data() + QStringLiteral("/12347.wav")));
     QVERIFY(QFile::exists(data() + QStringLiteral("/12342.wav")));
     QVERIFY(QFile::exists(data() + QStringLiteral("/Here Kitty Kitty.wav")));
+}
+
+// The first start used to write "run" first and the names and paths after
+// it, one rewrite each: killed in between, the next start saw "run" set and
+// never completed the rest.
+void TestStartupProcess::aFirstStartKilledAnywhereIsCompletedByTheNext()
+{
+    for (int killAfterMs : {0, 15, 30, 45, 60, 80, 110, 150}) {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QProcess* killed = start();
+        // The moment of the kill is what this case varies: not a wait for anything.
+        QTest::qWait(killAfterMs);
+        killed->kill();
+        QVERIFY(killed->waitForFinished(5000));
+
+        // The killed start may have done part of the work or all of it; the
+        // next one is done when every slot has its name, its path and its file.
+        QProcess* next = start();
+        const auto complete = [this] {
+            for (int slot = 1; slot <= 8; ++slot) {
+                const QString name = iniValue(QStringLiteral("words/word%1").arg(slot));
+                if (name.isEmpty() ||
+                    iniValue(QStringLiteral("files/word%1").arg(slot)) !=
+                        data() + '/' + name + QStringLiteral(".wav") ||
+                    !QFile::exists(data() + '/' + name + QStringLiteral(".wav")))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(waitUntil(next, complete), qPrintable(QString::number(killAfterMs)));
+        next->kill();
+        QVERIFY(next->waitForFinished(5000));
+        QCOMPARE(iniValue(QStringLiteral("words/word8")),
+                 QStringLiteral("Go ahead Punk, Make my Day"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartupProcess)

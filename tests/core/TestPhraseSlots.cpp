@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhraseSlots.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 
 #include <QTemporaryDir>
@@ -113,16 +114,23 @@ void TestPhraseSlots::fillMissingFileOnlyFillsEmptyFiles()
 {
     PhraseSlots::write(*m_settings, 3, QStringLiteral("Hey Cutie"),
                        QStringLiteral("/mine/own.wav"));
-    PhraseSlots::fillMissingFile(*m_settings, 3, QStringLiteral("/p"), QStringLiteral("Hey Cutie"));
+    QStringList shown;
+    for (int slot = 1; slot <= 8; ++slot)
+        shown << PhraseSlots::defaultName(slot);
+    shown[4] = QString();
+    SettingsBatch batch;
+    PhraseSlots::fillMissingFiles(batch, *m_settings, QStringLiteral("/p"), shown);
+    QCOMPARE(batch.changes().size(), 7);
+    QVERIFY(m_settings->apply(batch));
     QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/mine/own.wav"));
-
-    PhraseSlots::fillMissingFile(*m_settings, 8, QStringLiteral("/p"),
-                                 QStringLiteral("Go ahead Punk, Make my Day"));
+    QCOMPARE(PhraseSlots::file(*m_settings, 1), QStringLiteral("/p/Hello.wav"));
     QCOMPARE(PhraseSlots::file(*m_settings, 8),
              QStringLiteral("/p/Go ahead Punk, Make my Day.wav"));
-
-    PhraseSlots::fillMissingFile(*m_settings, 5, QStringLiteral("/p"), QString());
     QCOMPARE(PhraseSlots::file(*m_settings, 5), QStringLiteral("/p/.wav"));
+
+    SettingsBatch nothing;
+    PhraseSlots::fillMissingFiles(nothing, *m_settings, QStringLiteral("/p"), shown);
+    QVERIFY(nothing.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPhraseSlots)

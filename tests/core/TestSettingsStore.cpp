@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -14,15 +18,64 @@ private slots:
     void valuesRoundTripUnchanged();
     void missingKeysReadAsTheDefault();
     void writesAreOnDiskWholeAtOnce();
+    void aBatchChangesTheFileOnceOrNotAtAll();
+    void unchangedValuesLeaveTheFileAlone();
     void deleteSectionRemovesOnlyThatSection();
-    void corruptOrUnreadableFileReadsAsEmpty_data();
-    void corruptOrUnreadableFileReadsAsEmpty();
+    void changesFromOutsideAreSeenAtOnce();
+    void badLinesCostOnlyThemselves_data();
+    void badLinesCostOnlyThemselves();
+    void fileWithBadLinesIsKeptBeforeItIsReplaced();
+    void fileThatCannotBeReadIsNeverReplaced_data();
+    void fileThatCannotBeReadIsNeverReplaced();
     void defaultPathFollowsXdgConfigHome();
 
 private:
+    QByteArray fileBytes(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QStringList filesBeside() const
+    {
+        return QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files, QDir::Name);
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
 };
+
+namespace {
+// A settings file as a user of the program has it.
+const QByteArray userFile = "[startup]\n"
+                            "run=5\n"
+                            "\n"
+                            "[words]\n"
+                            "word1=Good morning\n"
+                            "word2=Polly\n"
+                            "word8=\"Go ahead Punk, Make my Day\"\n"
+                            "\n"
+                            "[files]\n"
+                            "word1=/home/me/morning.wav\n";
+
+void checkUserValuesRead(const SettingsStore& store)
+{
+    QCOMPARE(store.read(QStringLiteral("startup"), QStringLiteral("run"), 0), QStringLiteral("5"));
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")),
+             QStringLiteral("Good morning"));
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word2")), QStringLiteral("Polly"));
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word8")),
+             QStringLiteral("Go ahead Punk, Make my Day"));
+    QCOMPARE(store.read(QStringLiteral("files"), QStringLiteral("word1")),
+             QStringLiteral("/home/me/morning.wav"));
+}
+} // namespace
 
 void TestSettingsStore::init()
 {
@@ -39,23 +92,51 @@ void TestSettingsStore::valuesRoundTripUnchanged_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("ampersand and equals") << QStringLiteral("Tom & Jerry = friends");
     QTest::newRow("comment characters") << QStringLiteral("; not # a comment");
-    QTest::newRow("quotes and backslashes") << QStringLiteral(R"("C:\Birds\it's.wav")");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("\"C:\\Birds\\it's.wav\"");
+    QTest::newRow("a quote alone") << QStringLiteral("say \"hi");
+    QTest::newRow("backslash at the end") << QStringLiteral("C:\\");
     QTest::newRow("non-ASCII") << QStringLiteral("Grüß Gott, Schätzchen ♪ ñandú");
+    QTest::newRow("beyond 16 bits") << QStringLiteral("parrot 🦜 song");
     QTest::newRow("brackets like a section") << QStringLiteral("[words]");
     QTest::newRow("path with blanks") << QStringLiteral("/home/me/My Phrases/Hey Cutie.wav");
     QTest::newRow("number with leading zero") << QStringLiteral("05");
     QTest::newRow("at sign like a Qt type") << QStringLiteral("@Variant(abc)");
+    QTest::newRow("two at signs") << QStringLiteral("@@x");
+    QTest::newRow("control characters before digits") << QStringLiteral("line\none\ttab\x01"
+                                                                        "2\x7f"
+                                                                        "f");
+    QTest::newRow("percent and slash") << QStringLiteral("100% a/b");
+    QTest::newRow("long") << QString(20000, QLatin1Char('x'));
 }
 
+// Written by the store and read by it (a later run), and across to QSettings
+// both ways, since files that QSettings wrote are still around.
 void TestSettingsStore::valuesRoundTripUnchanged()
 {
     QFETCH(QString, value);
-    SettingsStore writer(m_path);
-    QVERIFY(writer.write(QStringLiteral("words"), QStringLiteral("word8"), value));
-    // A second store on the same file stands for a later run of the program.
+    const QString section = QStringLiteral("words");
+    const QString key = QStringLiteral("word8");
+    {
+        SettingsStore writer(m_path);
+        QVERIFY(writer.write(section, key, value));
+    }
     SettingsStore reader(m_path);
-    QCOMPARE(reader.read(QStringLiteral("words"), QStringLiteral("word8"), QStringLiteral("x")),
-             value);
+    QCOMPARE(reader.read(section, key, QStringLiteral("x")), value);
+    QCOMPARE(QSettings(m_path, QSettings::IniFormat).value(section + '/' + key).toString(), value);
+
+    QVERIFY(QFile::remove(m_path));
+    {
+        QSettings qt(m_path, QSettings::IniFormat);
+        qt.setValue(section + '/' + key, value);
+        qt.setValue(QStringLiteral("startup/run"), QStringLiteral("5"));
+    }
+    SettingsStore later(m_path);
+    QCOMPARE(later.read(section, key, QStringLiteral("x")), value);
+    QCOMPARE(later.read(QStringLiteral("startup"), QStringLiteral("run")), QStringLiteral("5"));
+    // Written back beside a new value, it reads the same to both.
+    QVERIFY(later.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("1")));
+    QCOMPARE(SettingsStore(m_path).read(section, key, QStringLiteral("x")), value);
+    QCOMPARE(QSettings(m_path, QSettings::IniFormat).value(section + '/' + key).toString(), value);
 }
 
 void TestSettingsStore::missingKeysReadAsTheDefault()
@@ -78,13 +159,52 @@ void TestSettingsStore::writesAreOnDiskWholeAtOnce()
 {
     SettingsStore store(m_path);
     QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("1")));
-    QFile file(m_path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    QVERIFY2(text.contains("[startup]") && text.contains("program=1"), text.constData());
+    QVERIFY(store.write(QStringLiteral("words"), QStringLiteral("word1"), QStringLiteral("Hello")));
+    QCOMPARE(fileBytes(m_path), QByteArray("[startup]\nprogram=1\n\n[words]\nword1=Hello\n"));
     // The file is replaced by rename: no temporary file stays beside it.
-    const QStringList left = QDir(QFileInfo(m_path).absolutePath()).entryList(QDir::Files);
-    QCOMPARE(left, QStringList{QStringLiteral("avilo.ini")});
+    QCOMPARE(filesBeside(), QStringList{QStringLiteral("avilo.ini")});
+}
+
+void TestSettingsStore::aBatchChangesTheFileOnceOrNotAtAll()
+{
+    SettingsStore store(m_path);
+    store.write(QStringLiteral("cycle"), QStringLiteral("playitem5"), QStringLiteral("old"));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &before), 0);
+
+    SettingsBatch batch;
+    batch.removeSection(QStringLiteral("cycle"))
+        .set(QStringLiteral("cycle"), QStringLiteral("play_amt"), QStringLiteral("45"))
+        .set(QStringLiteral("cycle"), QStringLiteral("playitem0"), QStringLiteral("Rooster"))
+        .set(QStringLiteral("misc"), QStringLiteral("lop"), QStringLiteral("250"));
+    QVERIFY(store.apply(batch));
+    QCOMPARE(fileBytes(m_path), QByteArray("[cycle]\nplay_amt=45\nplayitem0=Rooster\n\n"
+                                           "[misc]\nlop=250\n"));
+    // One replacement: a new file took the old one's place in one step.
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(filesBeside(), QStringList{QStringLiteral("avilo.ini")});
+
+    // A batch that cannot be written leaves the file as it was.
+    QFile::remove(m_path);
+    QVERIFY(QDir().mkpath(m_path));
+    QVERIFY(!store.apply(batch));
+    QVERIFY(QFileInfo(m_path).isDir());
+}
+
+void TestSettingsStore::unchangedValuesLeaveTheFileAlone()
+{
+    SettingsStore store(m_path);
+    QVERIFY(store.write(QStringLiteral("words"), QStringLiteral("word1"), QStringLiteral("Hello")));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &before), 0);
+    QVERIFY(store.write(QStringLiteral("words"), QStringLiteral("word1"), QStringLiteral("Hello")));
+    QVERIFY(store.apply(SettingsBatch()));
+    QVERIFY(store.apply(SettingsBatch().removeSection(QStringLiteral("cycle"))));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
 }
 
 void TestSettingsStore::deleteSectionRemovesOnlyThatSection()
@@ -102,31 +222,117 @@ void TestSettingsStore::deleteSectionRemovesOnlyThatSection()
     QVERIFY(!store.deleteSection(QStringLiteral("cycle"))); // nothing left to delete
 }
 
-void TestSettingsStore::corruptOrUnreadableFileReadsAsEmpty_data()
+void TestSettingsStore::changesFromOutsideAreSeenAtOnce()
 {
-    QTest::addColumn<QByteArray>("contents");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x00", 9);
-    QTest::newRow("unterminated section") << QByteArray("[words\nword1=Hello\n");
-    QTest::newRow("a directory in its place") << QByteArray();
+    SettingsStore store(m_path);
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QString());
+    writeFile("[words]\nword1=Hello\n");
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QStringLiteral("Hello"));
+    // Replaced by another program, the same size as before.
+    {
+        QSettings qt(m_path, QSettings::IniFormat);
+        qt.setValue(QStringLiteral("words/word1"), QStringLiteral("Howdy"));
+    }
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QStringLiteral("Howdy"));
+    // Edited in place.
+    writeFile("[words]\nword1=Good morning\n");
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")),
+             QStringLiteral("Good morning"));
+    QVERIFY(QFile::remove(m_path));
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QString());
 }
 
-void TestSettingsStore::corruptOrUnreadableFileReadsAsEmpty()
+void TestSettingsStore::badLinesCostOnlyThemselves_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    const auto withLine = [](const QByteArray& bad, const QByteArray& before) {
+        QByteArray text = userFile;
+        text.insert(text.indexOf(before), bad + '\n');
+        return text;
+    };
+    QTest::newRow("section cut short, first line") << withLine("[oops", "[startup]");
+    QTest::newRow("section cut short, between sections") << withLine("[oops", "[words]");
+    QTest::newRow("section cut short, among the names") << withLine("[oops", "word2=");
+    QTest::newRow("section cut short, last line") << QByteArray(userFile + "[oops");
+    QTest::newRow("line without equals") << withLine("just some words", "word2=");
+    QTest::newRow("key missing") << withLine("=value", "word2=");
+    QTest::newRow("invalid UTF-8") << withLine("note=\xff\xfe\xfd", "word2=");
+    QTest::newRow("NUL bytes") << withLine(QByteArray("\0\0\0", 3), "[files]");
+    QTest::newRow("text after a header") << withLine("[misc] stray", "[files]");
+    QTest::newRow("Windows line ends") << QByteArray(userFile).replace("\n", "\r\n");
+}
+
+// One bad line used to make every key read as its default, and the next
+// start seeded the default names over the user's own.
+void TestSettingsStore::badLinesCostOnlyThemselves()
 {
     QFETCH(QByteArray, contents);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (contents.isEmpty()) {
-        QVERIFY(QDir().mkpath(m_path));
-    } else {
-        QFile file(m_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(contents);
+    writeFile(contents);
+    SettingsStore store(m_path);
+    checkUserValuesRead(store);
+    QCOMPARE(fileBytes(m_path), contents); // reading changes nothing
+    // A second store on the same file reads the same (QSettings told only
+    // the first reader of a file about its errors).
+    checkUserValuesRead(SettingsStore(m_path));
+}
+
+void TestSettingsStore::fileWithBadLinesIsKeptBeforeItIsReplaced()
+{
+    const QByteArray bad = userFile + "[oops\n";
+    writeFile(bad);
+    const QDateTime changed = QDateTime(QDate(2026, 3, 1), QTime(7, 8, 9));
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
     }
+    SettingsStore store(m_path);
+    QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("1")));
+    const QString kept = QStringLiteral("avilo.ini.bad-20260301-070809");
+    QCOMPARE(filesBeside(), (QStringList{QStringLiteral("avilo.ini"), kept}));
+    QCOMPARE(fileBytes(QFileInfo(m_path).absolutePath() + '/' + kept), bad);
+    checkUserValuesRead(store);
+    QCOMPARE(store.read(QStringLiteral("startup"), QStringLiteral("program")), QStringLiteral("1"));
+    QVERIFY(!fileBytes(m_path).contains("oops"));
+
+    // The file is clean now: later writes keep no further copies.
+    QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("0")));
+    QCOMPARE(filesBeside().size(), 2);
+
+    // Another bad version of the same moment is kept beside the first.
+    const QByteArray worse = userFile + "garbage\n";
+    writeFile(worse);
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("1")));
+    QCOMPARE(fileBytes(QFileInfo(m_path).absolutePath() + '/' + kept + QStringLiteral("-2")),
+             worse);
+}
+
+void TestSettingsStore::fileThatCannotBeReadIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory in its place") << "directory";
+    QTest::newRow("a FIFO in its place") << "fifo";
+}
+
+void TestSettingsStore::fileThatCannotBeReadIsNeverReplaced()
+{
+    QFETCH(QString, kind);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (kind == QLatin1String("directory"))
+        QVERIFY(QDir().mkpath(m_path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
     SettingsStore store(m_path);
     QCOMPARE(store.read(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("0")),
              QStringLiteral("0"));
-    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")).contains('\0'), false);
-    // Writing must not crash whatever the file was.
-    store.write(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("5"));
+    QVERIFY(!store.write(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("5")));
+    QCOMPARE(QFileInfo(m_path).isDir(), kind == QLatin1String("directory"));
+    QVERIFY(filesBeside().filter(QStringLiteral(".bad-")).isEmpty());
 }
 
 void TestSettingsStore::defaultPathFollowsXdgConfigHome()

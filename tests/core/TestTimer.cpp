@@ -12,6 +12,7 @@ private slots:
     void aDayOfMinuteTicksEndsOnTheMinute();
     void intervalResetInTheTickCountsFromItsDeadline();
     void intervalResetElsewhereCountsFromNow();
+    void timerHandedOverInATickKeepsItsGrid();
     void intervalZeroNeverFires();
     void switchedOffTimerStaysQuiet();
     void dueTimersFireInDeadlineOrder();
@@ -48,6 +49,34 @@ void TestTimer::intervalResetInTheTickCountsFromItsDeadline()
     time.advance(4000ms);
     time.advance(3000ms);
     QCOMPARE(ticks, (QList<qint64>{3000, 6000, 6250, 6500, 6750, 7000}));
+}
+
+void TestTimer::timerHandedOverInATickKeepsItsGrid()
+{
+    FakeTimeSource time;
+    std::unique_ptr<Timer> first(time.createTimer(nullptr));
+    std::unique_ptr<Timer> handedOver(time.createTimer(nullptr));
+    std::unique_ptr<Timer> fromNow(time.createTimer(nullptr));
+    QList<qint64> ticks;
+    connect(first.get(), &Timer::tick, [&] {
+        first->setEnabled(false);
+        time.advance(7ms); // the tick is handled late
+        handedOver->setInterval(500ms);
+        handedOver->enableAfter(*first);
+        fromNow->setInterval(500ms);
+        fromNow->setEnabled(true);
+    });
+    connect(handedOver.get(), &Timer::tick, [&] { ticks.append(time.elapsedMs()); });
+    connect(fromNow.get(), &Timer::tick, [&] { ticks.append(-time.elapsedMs()); });
+    first->setInterval(1000ms);
+    first->setEnabled(true);
+    time.advance(2000ms);
+    QCOMPARE(ticks.mid(0, 2), (QList<qint64>{1500, -1507}));
+    // Outside a tick it counts from now.
+    handedOver->setEnabled(false);
+    handedOver->enableAfter(*first);
+    time.advance(500ms);
+    QCOMPARE(ticks.last(), 2500);
 }
 
 void TestTimer::intervalResetElsewhereCountsFromNow()

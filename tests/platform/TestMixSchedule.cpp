@@ -20,7 +20,7 @@ std::shared_ptr<const Clip> countingClip(int frames, int base)
     auto clip = std::make_shared<Clip>();
     std::vector<float> stereo(static_cast<std::size_t>(frames) * 2);
     for (int i = 0; i < frames; ++i)
-        stereo[2 * i] = stereo[2 * i + 1] = static_cast<float>(base + i + 1) / 32768.0f;
+        stereo[2 * i] = stereo[2 * i + 1] = (static_cast<float>(base + i + 1) + 0.5f) / 32767.0f;
     clip->append(stereo.data(), frames);
     clip->finish();
     return clip;

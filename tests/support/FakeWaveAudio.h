@@ -5,6 +5,8 @@
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <functional>
@@ -13,7 +15,11 @@
 // a window sends. Lengths come from the audio object's table of files.
 class RecordingWaveDevice : public WaveDevice {
 public:
-    explicit RecordingWaveDevice(const QHash<QString, qint64>& lengths) : m_lengths(lengths) {}
+    explicit RecordingWaveDevice(const QHash<QString, qint64>& lengths, HeldPaths* held = nullptr)
+        : m_lengths(lengths), m_held(held)
+    {
+    }
+    ~RecordingWaveDevice() override { release(); }
 
     qint64 length() const override { return m_open ? m_lengths.value(fileName(), 0) : 0; }
 
@@ -22,9 +28,24 @@ public:
     QList<qint64> expected; // each announced deadline (ms); -1 for a withdrawal
     bool isOpen() const { return m_open; }
     std::function<void(const QString&)> onCommand;
+    // With holdFiles, "save" writes these bytes to the file name; it fails
+    // when nothing was recorded since "Open", or when failSave is set.
+    QByteArray recordingBytes = QByteArrayLiteral("RIFF recorded");
+    bool failSave = false;
 
 protected:
-    bool open() override { return log(QStringLiteral("open ") + fileName(), m_open = true); }
+    bool open() override
+    {
+        if (m_open)
+            return log(QStringLiteral("open ") + fileName(), false);
+        // As the real player does: a file that exists is held while open.
+        if (m_held && QFileInfo::exists(fileName())) {
+            m_heldPath = fileName();
+            m_held->hold(m_heldPath);
+        }
+        m_recorded = false;
+        return log(QStringLiteral("open ") + fileName(), m_open = true);
+    }
     bool rewind() override { return log(QStringLiteral("prev"), m_open); }
     bool play(std::optional<qint64> cueNs) override
     {
@@ -40,10 +61,25 @@ protected:
     {
         const bool was = m_open;
         m_open = false;
+        m_recorded = false;
+        release();
         return log(QStringLiteral("close"), was);
     }
-    bool record() override { return log(QStringLiteral("record"), m_open); }
-    bool save() override { return log(QStringLiteral("save"), m_open); }
+    bool record() override
+    {
+        m_recorded = m_open;
+        return log(QStringLiteral("record"), m_open);
+    }
+    bool save() override
+    {
+        bool ok = m_open && m_recorded && !failSave;
+        if (ok && m_held) {
+            QFile file(fileName());
+            ok = file.open(QIODevice::WriteOnly) &&
+                 file.write(recordingBytes) == recordingBytes.size();
+        }
+        return log(QStringLiteral("save"), ok);
+    }
 
 private:
     bool log(const QString& text, bool ok)
@@ -53,8 +89,17 @@ private:
             onCommand(text);
         return ok;
     }
+    void release()
+    {
+        if (m_held && !m_heldPath.isEmpty())
+            m_held->release(m_heldPath);
+        m_heldPath.clear();
+    }
     const QHash<QString, qint64>& m_lengths;
+    HeldPaths* m_held = nullptr;
+    QString m_heldPath;
     bool m_open = false;
+    bool m_recorded = false;
 };
 
 class FakeSoundFacility : public SoundFacility {
@@ -72,7 +117,7 @@ class FakeWaveAudio : public WaveAudio {
 public:
     std::unique_ptr<WaveDevice> createDevice() override
     {
-        auto device = std::make_unique<RecordingWaveDevice>(lengths);
+        auto device = std::make_unique<RecordingWaveDevice>(lengths, holdFiles ? &held : nullptr);
         devices.append(device.get());
         return device;
     }
@@ -80,6 +125,9 @@ public:
     HeldPaths& heldPaths() override { return held; }
 
     QHash<QString, qint64> lengths; // file name -> milliseconds
+    // Players hold the files they open and "save" writes files, as the real
+    // ones do; off for tests that only follow the commands.
+    bool holdFiles = false;
     QList<RecordingWaveDevice*> devices;
     FakeSoundFacility facility;
     HeldPaths held;

@@ -11,8 +11,10 @@ Answer ScriptedDialogs::message(const QString& title, const QString& text, int s
     return m_answers.dequeue();
 }
 
-QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::openFile(const QString& title, const QString& filter,
+                                  const QString& initialDir)
 {
+    m_filesAsked.append({title, filter, initialDir});
     if (m_files.isEmpty()) {
         m_unscripted.append(QStringLiteral("unscripted file dialog: ") + title);
         return {};

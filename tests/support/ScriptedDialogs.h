@@ -18,6 +18,12 @@ public:
         int style = 0;
     };
 
+    struct FileAsked {
+        QString title;
+        QString filter;
+        QString initialDir;
+    };
+
     void willAnswer(Answer answer) { m_answers.enqueue(answer); }
     void willChooseFile(const QString& path) { m_files.enqueue(path); }
 
@@ -26,6 +32,7 @@ public:
                      const QString& initialDir) override;
 
     const QList<Shown>& shown() const { return m_shown; }
+    const QList<FileAsked>& filesAsked() const { return m_filesAsked; }
     // Empty when every question had its answer and every answer was used.
     QStringList problems() const;
 
@@ -33,5 +40,6 @@ private:
     QQueue<Answer> m_answers;
     QQueue<QString> m_files;
     QList<Shown> m_shown;
+    QList<FileAsked> m_filesAsked;
     QStringList m_unscripted;
 };

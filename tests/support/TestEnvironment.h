@@ -27,10 +27,15 @@ class RecordingLauncher : public ProcessLauncher {
 public:
     bool start(const QString& program, const QStringList& arguments) override
     {
+        tried.append((program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '))).trimmed());
+        if (missing.contains(program) || missing.contains(QStringLiteral("*")))
+            return false;
         started.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
         return true;
     }
     QStringList started;
+    QStringList tried;
+    QStringList missing; // programs that are not installed; "*" for all
 };
 
 // A fresh program directory and settings file in a temporary folder, with

@@ -1,0 +1,516 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RecorderWindow.h"
+
+#include "AppContext.h"
+#include "Dialogs.h"
+#include "HelpContext.h"
+#include "HelpViewer.h"
+#include "NewPhraseName.h"
+#include "ParlavoResources.h"
+#include "PhraseSlots.h"
+#include "PictureButton.h"
+#include "Screen.h"
+#include "SettingsBatch.h"
+#include "SettingsStore.h"
+#include "SharedState.h"
+#include "SlotChooser.h"
+#include "SoundLevelTool.h"
+#include "TiledBackground.h"
+#include "TimeSource.h"
+#include "Timer.h"
+#include "WaveAudio.h"
+#include "WaveDevice.h"
+#include "WindowLook.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString title = QStringLiteral("Parlavo!");
+const QString playUp = QStringLiteral(":/images/102");
+const QString playDown = QStringLiteral(":/images/103");
+const QString recordUp = QStringLiteral(":/images/104");
+const QString recordDown = QStringLiteral(":/images/105");
+const QString stopUp = QStringLiteral(":/images/107");
+const QString stopDown = QStringLiteral(":/images/108");
+const QString lampLit = QStringLiteral(":/images/101");
+const QString lampDim = QStringLiteral(":/images/121");
+
+constexpr int ctxWindow = 40;
+constexpr int ctxMenus = 50;
+
+void prepare(WaveDevice& device, const QString& path)
+{
+    device.setNotify(false);
+    device.setWait(true);
+    device.setShareable(false);
+    device.setDeviceType(QStringLiteral("WaveAudio"));
+    device.setFileName(path);
+    device.command(QStringLiteral("Open"));
+}
+
+} // namespace
+
+RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_chooser(chooser),
+      m_session(context.programDir, context.audio.heldPaths())
+{
+    loadParlavoResources();
+    setObjectName(QStringLiteral("record"));
+    setWindowTitle(QStringLiteral("Record"));
+    // A small title bar with a close box, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    HelpContext::set(this, ctxWindow);
+
+    Timer1 = context.time.createTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(30000ms);
+    Timer1->setEnabled(false);
+    connect(Timer1, &Timer::tick, this, &RecorderWindow::limitReached);
+    mrec = context.audio.createDevice();
+    mplay = context.audio.createDevice();
+
+    buildControls();
+    buildMenus();
+    load();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
+}
+
+RecorderWindow::~RecorderWindow() = default;
+
+QRect RecorderWindow::twips(int left, int top, int width, int height) const
+{
+    const Screen& s = m_context.screen;
+    return {s.twipsToPixels(left, top), s.twipsToPixels(QSize(width, height))};
+}
+
+void RecorderWindow::buildControls()
+{
+    m_client = new TiledBackground(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(m_context.screen.twipsToPixels(QSize(4890, 2865)));
+    m_client->setTopRule(true); // Line1
+    setCentralWidget(m_client);
+
+    const QFont bold = WindowLook::sansSerif(8.25, true);
+    const QString heading = QStringLiteral("Enter New Phrase Here");
+    Label1 = new QLabel(heading, m_client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(bold);
+    Label1->move(m_context.screen.twipsToPixels(240, 480));
+    Label1->adjustSize();
+    QPalette dark = Label1->palette();
+    dark.setColor(QPalette::WindowText, Qt::black);
+    Label1->setPalette(dark);
+    // The white copy lies above and left of the dark one: a shadowed heading.
+    Label2 = new QLabel(heading, m_client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(bold);
+    Label2->move(m_context.screen.twipsToPixels(210, 460));
+    Label2->adjustSize();
+    QPalette white = Label2->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label2->setPalette(white);
+
+    text1 = new QLineEdit(m_client);
+    text1->setObjectName(QStringLiteral("text1"));
+    text1->setGeometry(twips(240, 720, 2055, 285));
+    text1->setMaxLength(26);
+    // The selection stays shown when the box has no focus.
+    QPalette box = text1->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        box.setColor(QPalette::Inactive, role, box.color(QPalette::Active, role));
+    text1->setPalette(box);
+    text1->installEventFilter(this);
+    HelpContext::set(text1, ctxWindow);
+
+    const auto makeButton = [this](const char* name, QRect place) {
+        auto* button = new PictureButton(m_client);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(place);
+        button->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return button;
+    };
+    Image1 = makeButton("Image1", twips(360, 1200, 1080, 540));
+    Image2 = makeButton("Image2", twips(1920, 1200, 1080, 540));
+    Image3 = makeButton("Image3", twips(3480, 1200, 1080, 540));
+    connect(Image1, &PictureButton::mouseDown, this, &RecorderWindow::play);
+    connect(Image1, &PictureButton::mouseUp, this, [this] { restLook(Image1, playUp); });
+    connect(Image2, &PictureButton::mouseDown, this, &RecorderWindow::record);
+    connect(Image2, &PictureButton::mouseUp, this, [this] { restLook(Image2, recordUp); });
+    connect(Image3, &PictureButton::mouseDown, this, &RecorderWindow::stop);
+    connect(Image3, &PictureButton::mouseUp, this, [this] { restLook(Image3, stopUp); });
+    // Stop disables itself on its press; the release then never reaches it.
+    Image3->installEventFilter(this);
+
+    Image4 = new QLabel(m_client);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->setGeometry(twips(2760, 360, 870, 495));
+    Image4->setScaledContents(true);
+
+    Command2 = new QPushButton(QStringLiteral("Cancel"), m_client);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setFont(bold);
+    Command2->setGeometry(twips(1920, 1920, 1095, 495));
+    Command2->setAutoDefault(false);
+    HelpContext::set(Command2, ctxWindow);
+    connect(Command2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void RecorderWindow::buildMenus()
+{
+    const auto addMenu = [this](const char* name, const QString& text) {
+        QMenu* menu = menuBar()->addMenu(text);
+        menu->setObjectName(QString::fromLatin1(name));
+        HelpContext::set(menu, ctxMenus);
+        HelpContext::set(menu->menuAction(), ctxMenus);
+        return menu;
+    };
+    const auto addItem = [](QMenu* menu, const char* name, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        HelpContext::set(action, ctxMenus);
+        return action;
+    };
+    mnurecfile = addMenu("mnurecfile", QStringLiteral("&File    "));
+    mnuSave = addItem(mnurecfile, "mnuSave", QStringLiteral("&Save recording"));
+    mnuSave->setEnabled(false);
+    mnuSound = addMenu("mnuSound", QStringLiteral("&Sound levels "));
+    mnuesound = addItem(mnuSound, "mnuesound", QStringLiteral("&Edit sound levels"));
+    mnuhlp = addMenu("mnuhlp", QStringLiteral("&Help"));
+    mnucontents = addItem(mnuhlp, "mnucontents", QStringLiteral("&Contents"));
+    mnufind = addItem(mnuhlp, "mnufind", QStringLiteral("&Find help on..."));
+
+    connect(mnuSave, &QAction::triggered, this, &RecorderWindow::savit);
+    connect(mnuesound, &QAction::triggered, this, &RecorderWindow::editSoundLevels);
+    connect(mnucontents, &QAction::triggered, this,
+            [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Contents); });
+    connect(mnufind, &QAction::triggered, this,
+            [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Index); });
+}
+
+void RecorderWindow::load()
+{
+    adjustSize();
+    setFixedSize(sizeHint());
+    m_client->tile(QPixmap(QStringLiteral(":/images/record-background.png")),
+                   m_context.screen.twipsToPixels(QSize(765, 750)), QColor(192, 192, 192));
+
+    m_nameTyped = m_ownTake = m_takeStarted = false;
+
+    const QSize s = m_context.screen.sizePixels();
+    if (m_context.state.screenMode == 1)
+        move(qRound(s.width() / 3.8), qRound(s.height() / 3.1));
+    else
+        move(qRound(s.width() / 4.7), s.height() / 3);
+
+    Image3->setPixmap(QPixmap(stopUp));
+    Image2->setPixmap(QPixmap(recordUp));
+    Image1->setPixmap(QPixmap(playUp));
+    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    setLamp(false);
+
+    prepare(*mplay, PhraseSlots::file(m_context.settings, m_context.state.chosenSlot));
+    m_origPath = mplay->fileName();
+    m_session.setOriginal(m_origPath);
+    QStringList slotFiles;
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
+        slotFiles.append(PhraseSlots::file(m_context.settings, slot));
+    m_session.setProtectedPaths(slotFiles);
+
+    Image3->setEnabled(false);
+    unsetCursor();
+    m_chooser.endBusyPointer();
+}
+
+void RecorderWindow::putName(const QString& name)
+{
+    text1->setText(name.left(26));
+    text1->setSelection(0, static_cast<int>(text1->text().size()));
+}
+
+void RecorderWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    text1->setFocus();
+    if (!m_activated) {
+        m_activated = true;
+        // After the window is up, as its activation comes.
+        QMetaObject::invokeMethod(this, &RecorderWindow::activate, Qt::QueuedConnection);
+    }
+}
+
+void RecorderWindow::activate()
+{
+    const QString mic = m_context.settings.read(QStringLiteral("startup"), QStringLiteral("mic"));
+    if (mic == QLatin1String("no"))
+        return;
+    const QChar cr(13);
+    const QString text =
+        QStringLiteral("You must have a microphone plugged into your sound card to record "
+                       "phrases.") +
+        cr +
+        QStringLiteral("If you don't know if you have a microphone plugged in... Choose Cancel.") +
+        cr + QStringLiteral("Search for help on... Microphone for more information.") + cr + cr +
+        QStringLiteral("Would you like this message to come up in the future?");
+    const Answer answer = ask(text, MessageStyle::YesNoQuestion);
+    m_context.settings.write(QStringLiteral("startup"), QStringLiteral("mic"),
+                             answer == Answer::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+bool RecorderWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == text1 && event->type() == QEvent::KeyPress)
+        m_nameTyped = true;
+    if (watched == Image3 && event->type() == QEvent::MouseButtonRelease && !Image3->isEnabled())
+        restLook(Image3, stopUp);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+Answer RecorderWindow::ask(const QString& text, int style)
+{
+    return m_context.dialogs.message(title, text, style);
+}
+
+void RecorderWindow::pressLook(PictureButton* button, const QString& picture)
+{
+    const QSize offset = m_context.screen.twipsToPixels(QSize(10, 10));
+    const QRect rest = button == Image1   ? twips(360, 1200, 1080, 540)
+                       : button == Image2 ? twips(1920, 1200, 1080, 540)
+                                          : twips(3480, 1200, 1080, 540);
+    button->move(rest.topLeft() + QPoint(offset.width(), offset.height()));
+    button->setPixmap(QPixmap(picture));
+}
+
+void RecorderWindow::restLook(PictureButton* button, const QString& picture)
+{
+    const QRect rest = button == Image1   ? twips(360, 1200, 1080, 540)
+                       : button == Image2 ? twips(1920, 1200, 1080, 540)
+                                          : twips(3480, 1200, 1080, 540);
+    button->move(rest.topLeft());
+    button->setPixmap(QPixmap(picture));
+}
+
+void RecorderWindow::setLamp(bool lit)
+{
+    Image4->setPixmap(QPixmap(lit ? lampLit : lampDim));
+    Image4->setProperty("lit", lit);
+}
+
+void RecorderWindow::play()
+{
+    Timer1->setEnabled(false);
+    Image3->setEnabled(true);
+    Image1->setEnabled(false);
+    pressLook(Image1, playDown);
+    WaveDevice& player = (m_nameTyped || m_ownTake) ? *mrec : *mplay;
+    player.command(QStringLiteral("prev"));
+    player.command(QStringLiteral("Play"));
+    Image1->setEnabled(true);
+}
+
+void RecorderWindow::stop()
+{
+    Timer1->setEnabled(false);
+    Image1->setEnabled(true);
+    Image3->setEnabled(false);
+    setLamp(false);
+    pressLook(Image3, stopDown);
+    for (WaveDevice* device : {mplay.get(), mrec.get()}) {
+        device->command(QStringLiteral("stop"));
+        device->command(QStringLiteral("prev"));
+    }
+}
+
+void RecorderWindow::newone()
+{
+    m_takeStarted = true;
+    m_newName = text1->text().trimmed();
+}
+
+void RecorderWindow::record()
+{
+    pressLook(Image2, recordDown);
+    const QString name = text1->text().trimmed();
+    if (name.isEmpty()) {
+        restLook(Image2, recordUp);
+        ask(QStringLiteral("You must type a new name or press cancel."), 70);
+        return;
+    }
+    // A new name must be a plain file name in the program directory; it is
+    // refused before anything on disk or in this window changes.
+    if (m_nameTyped) {
+        if (const auto problem = NewPhraseName::problem(name)) {
+            restLook(Image2, recordUp);
+            ask(*problem, MessageStyle::Information);
+            return;
+        }
+    }
+    mrec->command(QStringLiteral("Close"));
+    Image3->setEnabled(true);
+    mnuSave->setEnabled(true);
+    if (!m_nameTyped) {
+        m_ownTake = true;
+    } else {
+        newone();
+    }
+    if (!prepareTarget())
+        return;
+    prepare(*mrec, m_session.recPath());
+    mrec->command(QStringLiteral("record"));
+    Timer1->setEnabled(true);
+    setLamp(true);
+    m_takeStarted = true;
+}
+
+// The files for a Record press: backups made, the target cleared. False ends
+// the press.
+bool RecorderWindow::prepareTarget()
+{
+    for (;;) {
+        const RecordingSession::Result result =
+            m_nameTyped ? m_session.prepareNewName(m_newName)
+                        : m_session.prepareOwnFile(
+                              PhraseSlots::file(m_context.settings, m_context.state.chosenSlot));
+        switch (result) {
+        case RecordingSession::Result::Ready:
+            return true;
+        case RecordingSession::Result::Failed:
+            // Nothing records now, so there is nothing to save.
+            mnuSave->setEnabled(false);
+            return false;
+        case RecordingSession::Result::InUse:
+            if (ask(QStringLiteral("Do you want to record over this phrase?"),
+                    MessageStyle::YesNoQuestionDefaultNo) == Answer::Yes) {
+                restLook(Image2, recordUp);
+                mplay->command(QStringLiteral("Close"));
+                continue;
+            }
+            mnuSave->setEnabled(false);
+            restLook(Image2, recordUp);
+            return false;
+        }
+    }
+}
+
+void RecorderWindow::limitReached()
+{
+    Timer1->setEnabled(false);
+    Image1->setEnabled(true);
+    Image3->setEnabled(false);
+    setLamp(false);
+    for (WaveDevice* device : {mplay.get(), mrec.get()}) {
+        device->command(QStringLiteral("stop"));
+        device->command(QStringLiteral("prev"));
+    }
+    const QChar lf(10);
+    ask(QStringLiteral("You have reached the maximum time allowed to record.") + lf +
+            QStringLiteral("This feature is not meant to limit you.  Rather to protect you from") +
+            lf + QStringLiteral("accidentally filling up your hard drive."),
+        MessageStyle::Information);
+}
+
+void RecorderWindow::editSoundLevels()
+{
+    QString lookedFor;
+    if (SoundLevelTool::start(m_context.launcher, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                              &lookedFor))
+        return;
+    ask(QStringLiteral("Sorry... Can't find the file ") + lookedFor + QStringLiteral("  ..."),
+        MessageStyle::OkCancel);
+}
+
+void RecorderWindow::savit()
+{
+    Timer1->setEnabled(false);
+    mplay->command(QStringLiteral("Stop"));
+    mrec->command(QStringLiteral("stop"));
+    setLamp(false);
+    mrec->command(QStringLiteral("save"));
+    const bool written = mrec->lastCommandSucceeded();
+    mrec->command(QStringLiteral("Close"));
+    mplay->command(QStringLiteral("Close"));
+
+    const int slot = m_context.state.chosenSlot;
+    const QString name = text1->text().trimmed();
+    bool stored = false;
+    if (written) {
+        m_session.saved();
+        stored =
+            slot < 1 || slot > PhraseSlots::Count ||
+            m_context.settings.apply(
+                SettingsBatch()
+                    .set(QStringLiteral("words"), PhraseSlots::slotKey(slot), name)
+                    .set(QStringLiteral("files"), PhraseSlots::slotKey(slot), m_session.recPath()));
+    }
+    if (stored) {
+        m_chooser.setPhraseName(slot, name);
+    } else {
+        // The slot keeps its name and file, and the file its old sound.
+        m_session.putBack();
+        ask(QStringLiteral("Your recording could not be saved, so your phrase was left as it "
+                           "was.") +
+                QChar(10) +
+                QStringLiteral("Check that there is room on the disk and that the folder %1 can "
+                               "be written.")
+                    .arg(m_context.programDir),
+            MessageStyle::Critical);
+    }
+    mnuSave->setEnabled(false);
+    m_chooser.restoreMainWindow();
+    close();
+}
+
+void RecorderWindow::unloadit()
+{
+    Timer1->setEnabled(false);
+    if (!mnuSave->isEnabled()) {
+        // A take that was refused may have moved a file aside already.
+        if (m_session.hasChanges())
+            m_session.putBack();
+        return;
+    }
+    mplay->command(QStringLiteral("Stop"));
+    mrec->command(QStringLiteral("stop"));
+    if (ask(QStringLiteral("Do you want to save your Phrase?"), MessageStyle::YesNoQuestion) ==
+        Answer::Yes) {
+        savit();
+        return;
+    }
+    ask(QStringLiteral("No changes were saved!"), 70);
+    mplay->command(QStringLiteral("Close"));
+    mrec->command(QStringLiteral("Close"));
+    m_session.putBack();
+    mnuSave->setEnabled(false);
+}
+
+void RecorderWindow::programEnding()
+{
+    Timer1->setEnabled(false);
+    mrec->command(QStringLiteral("close"));
+    mplay->command(QStringLiteral("close"));
+    if (m_session.hasChanges())
+        m_session.putBack();
+}
+
+void RecorderWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        unloadit();
+        // Every close ends with the main window back, whatever happened above.
+        setLamp(false);
+        m_chooser.restoreMainWindow();
+    }
+    event->accept();
+}

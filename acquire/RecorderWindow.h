@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RecordingSession.h"
+
+#include <QMainWindow>
+#include <memory>
+
+struct AppContext;
+enum class Answer;
+class PictureButton;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class SlotChooser;
+class TiledBackground;
+class Timer;
+class WaveDevice;
+
+// The recorder (record): records a new phrase from the microphone for the
+// slot picked in the chooser, over the slot's own file or into a file named
+// after a newly typed phrase name, and saves it or puts the old sound back.
+class RecorderWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent = nullptr);
+    ~RecorderWindow() override;
+
+    // The chooser puts the slot's name in, selected whole.
+    void putName(const QString& name);
+
+    void newone();
+    void savit();
+    void unloadit();
+    // The program ends while the window is open: nothing is saved, and every
+    // file moved aside for a recording goes back.
+    void programEnding();
+
+    bool nameTyped() const { return m_nameTyped; }
+    bool ownTake() const { return m_ownTake; }
+    bool takeStarted() const { return m_takeStarted; }
+    const RecordingSession& session() const { return m_session; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void load();
+    void activate();
+    QRect twips(int left, int top, int width, int height) const;
+
+    void pressLook(PictureButton* button, const QString& picture);
+    void restLook(PictureButton* button, const QString& picture);
+    void play();
+    void stop();
+    void record();
+    bool prepareTarget();
+    void limitReached();
+    void editSoundLevels();
+    void setLamp(bool lit);
+    Answer ask(const QString& text, int style);
+
+    AppContext& m_context;
+    SlotChooser& m_chooser;
+    RecordingSession m_session;
+
+    TiledBackground* m_client = nullptr;
+    QLineEdit* text1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    PictureButton* Image1 = nullptr;
+    PictureButton* Image2 = nullptr;
+    PictureButton* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QPushButton* Command2 = nullptr;
+    Timer* Timer1 = nullptr;
+    std::unique_ptr<WaveDevice> mrec;
+    std::unique_ptr<WaveDevice> mplay;
+
+    QMenu* mnurecfile = nullptr;
+    QMenu* mnuSound = nullptr;
+    QMenu* mnuhlp = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuesound = nullptr;
+    QAction* mnucontents = nullptr;
+    QAction* mnufind = nullptr;
+
+    QString m_origPath; // orig_path
+    QString m_newName;  // new_name
+    bool m_nameTyped = false;
+    bool m_ownTake = false;
+    bool m_takeStarted = false;
+    bool m_activated = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+struct AppContext;
+class MainWindow;
+class RecorderWindow;
+
+// The main window's slot chooser: red marks on the phrase buttons pick the
+// slot a new phrase goes into, recorded in the recorder window or imported
+// from a wave file on disk.
+class SlotChooser : public QObject {
+    Q_OBJECT
+public:
+    SlotChooser(AppContext& context, MainWindow& main);
+
+    // "&Record a new phrase" (false) and "&Import a phrase" (true); called
+    // inside the main window's menu frame.
+    void open(bool importMode);
+    // A click on slot mark `slot`.
+    void pick(int slot);
+    // "Cancel", a cancelled import, the end of an import.
+    void leave();
+    // The end of every close of the recorder: the chooser ended and the main
+    // window shown again.
+    void restoreMainWindow();
+
+    // The recorder has loaded: the main window's hourglass ends.
+    void endBusyPointer();
+    // A saved recording's name on the slot's phrase button.
+    void setPhraseName(int slot, const QString& name);
+
+    // Enables the phrase buttons; hides the slot marks.
+    void ebut();
+    void Ovisiblef();
+    void Ovisible();
+
+    RecorderWindow* recorder() const;
+
+private:
+    void import(int slot, const QString& path);
+    void openRecorder(int slot);
+
+    AppContext& m_context;
+    MainWindow& m_main;
+    QPointer<RecorderWindow> m_recorder;
+};

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+// The windows that place themselves when they load.
+enum class PlacedWindow { Splash, Main, About, Recorder, Programming };
+
+// The top-left corner of a window, at fractions of the screen's width and
+// height chosen by the screen mode (1 on a screen taller than 7200 twips,
+// else 2), in the screen's own units; fractions of a unit are dropped.
+QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen);

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "QuickTips.h"
+
+#include <QObject>
+#include <array>
+
+struct AppContext;
+class QCheckBox;
+class QWidget;
+
+// Gives the programming window its quick tips and F1 topic, finding the
+// controls by name: the tip box TipText, the switch Check1, the hot zones
+// Image1 to Image4 with their bars, and the other controls of the tips.
+class QuickTipsAttachment : public QObject {
+    Q_OBJECT
+public:
+    // Call once the window's controls exist, in place of restoring Check1:
+    // starts both tip timers, then sets Check1 from "cycletips" / "val"
+    // (its click handling runs when the value changes). The attachment is a
+    // child of `window` and remembers the tips for the whole run.
+    static QuickTipsAttachment* attach(QWidget& window, AppContext& context);
+    // The same with a memory of the caller's, for tests.
+    static QuickTipsAttachment* attach(QWidget& window, AppContext& context,
+                                       QuickTips::Memory& memory);
+
+    QuickTips& tips() { return *m_tips; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QuickTipsAttachment(QWidget& window, AppContext& context, QuickTips::Memory& memory);
+
+    struct Place {
+        QWidget* widget = nullptr; // the control, or the hot zone
+        QWidget* bar = nullptr;    // a hot zone's scroll bar
+    };
+
+    void pointerAt(QWidget* receiver, QPoint inReceiver);
+    void overArea(QuickTips::Area area, QPoint inClient);
+    QRect placeOf(QuickTips::Area area) const;
+    QPointF toTwips(QPoint pixels) const;
+    void showBox();
+    void restoreSwitch();
+
+    QWidget& m_window;
+    AppContext& m_context;
+    QWidget* m_client = nullptr; // where the places are measured from
+    QWidget* m_tipBox = nullptr;
+    QCheckBox* m_switch = nullptr;
+    std::array<Place, QuickTips::AreaCount> m_places{};
+    QuickTips* m_tips = nullptr;
+};

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SettingsStore;
+
+// The programme as the settings hold it: section "cycle".
+namespace StoredProgramme {
+
+struct Times {
+    int play = 120;
+    int silence = 30;
+    int cycles = 3;
+};
+
+// A stored number read as the leading integer of the text ("12abc" is 12);
+// text with no leading number reads as 0. The bars then clamp it.
+int leadingNumber(const QString& text);
+
+Times readTimes(const SettingsStore& settings);
+
+// Entries 0 to `cycles` that some slot bears by name; others are left out.
+QStringList readBorneEntries(const SettingsStore& settings, int cycles);
+// Entries 0 to `cycles` exactly as stored; a missing key gives an empty entry.
+QStringList readRawEntries(const SettingsStore& settings, int cycles);
+
+// Replaces the whole section in one write of the settings file, so that it
+// holds either the programme stored before or this one, never a mixture.
+bool store(SettingsStore& settings, int play, int silence, int cycles, const QStringList& entries);
+
+} // namespace StoredProgramme

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SettingKeys.h"
+#include "SplashWindow.h"
+#include "TestEnvironment.h"
+#include "TitleMarquee.h"
+
+#include <QPointer>
+#include <QtTest>
+
+// The splash's look, place and hand-over. At 96 dpi one pixel is 15 twips.
+class TestSplashWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void looksAndSitsAsLaidOut_data();
+    void looksAndSitsAsLaidOut();
+    void handsOverOnceAndCloses_data();
+    void handsOverOnceAndCloses();
+
+private:
+    SplashWindow* makeSplash();
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<AppContext> m_context;
+    QPointer<SplashWindow> m_splash;
+    QList<bool> m_handOvers;
+};
+
+void TestSplashWindow::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_context = std::make_unique<AppContext>(m_env->context());
+    m_handOvers.clear();
+}
+
+void TestSplashWindow::cleanup()
+{
+    delete m_splash;
+}
+
+SplashWindow* TestSplashWindow::makeSplash()
+{
+    m_splash = new SplashWindow(*m_context, [this](bool programmingFirst) {
+        // The splash is still up while the next window loads.
+        QVERIFY(m_splash && m_splash->isVisible());
+        QCOMPARE(m_splash->windowTitle(), TitleMarquee::makersNotice());
+        m_handOvers << programmingFirst;
+    });
+    return m_splash;
+}
+
+void TestSplashWindow::looksAndSitsAsLaidOut_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("tall screen: 4.12 and 4 parts in") << 1 << QPoint(248, 192);
+    QTest::newRow("small screen: 5 and 3 parts in") << 2 << QPoint(204, 256);
+}
+
+void TestSplashWindow::looksAndSitsAsLaidOut()
+{
+    QFETCH(int, mode);
+    QFETCH(QPoint, topLeft);
+    m_env->screen.size = QSize(1024, 768);
+    m_env->state.screenMode = mode;
+    SplashWindow* splash = makeSplash();
+    QCOMPARE(splash->objectName(), QStringLiteral("Form2"));
+    QCOMPARE(splash->pos(), topLeft);
+    QCOMPARE(splash->size(), QSize(361, 134)); // 5415 x 2010 twips
+    QCOMPARE(splash->minimumSize(), splash->maximumSize());
+    QCOMPARE(splash->windowTitle(), QString(18, QLatin1Char(' ')));
+    QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(splash->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QVERIFY(!(splash->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(splash->palette().color(QPalette::Window), QColor(Qt::black));
+    QVERIFY(m_handOvers.isEmpty()); // nothing follows before it is shown
+}
+
+void TestSplashWindow::handsOverOnceAndCloses_data()
+{
+    QTest::addColumn<QString>("program"); // null: no key
+    QTest::addColumn<bool>("programmingFirst");
+    QTest::newRow("1: the programming window") << "1" << true;
+    QTest::newRow("01 reads as 1") << "01" << true;
+    QTest::newRow("0: the main window") << "0" << false;
+    QTest::newRow("not a number") << "yes" << false;
+    QTest::newRow("missing") << QString() << false;
+}
+
+void TestSplashWindow::handsOverOnceAndCloses()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, programmingFirst);
+    if (!program.isNull())
+        m_env->settings.write(SettingKeys::startInProgramme(), program);
+    SplashWindow* splash = makeSplash();
+    splash->show();
+    QTRY_COMPARE(m_handOvers, QList<bool>{programmingFirst});
+    QTRY_VERIFY(!m_splash); // closed and gone
+    QCOMPARE(m_handOvers.size(), 1);
+}
+
+QTEST_MAIN(TestSplashWindow)
+#include "TestSplashWindow.moc"
