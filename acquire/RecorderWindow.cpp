@@ -49,12 +49,7 @@ constexpr int ctxMenus = 50;
 
 void prepare(WaveDevice& device, const QString& path)
 {
-    device.setNotify(false);
-    device.setWait(true);
-    device.setShareable(false);
-    device.setDeviceType(QStringLiteral("WaveAudio"));
-    device.setFileName(path);
-    device.command(QStringLiteral("Open"));
+    device.openWaveFile(path);
 }
 
 } // namespace

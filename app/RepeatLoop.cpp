@@ -48,12 +48,7 @@ void RepeatLoop::open()
 {
     m_player.command(QStringLiteral("stop"));
     m_player.command(QStringLiteral("close"));
-    m_player.setNotify(false);
-    m_player.setWait(true);
-    m_player.setShareable(false);
-    m_player.setDeviceType(QStringLiteral("WaveAudio"));
-    m_player.setFileName(PhraseSlots::file(m_settings, m_state.curSlot));
-    m_player.command(QStringLiteral("Open"));
+    m_player.openWaveFile(PhraseSlots::file(m_settings, m_state.curSlot));
 }
 
 void RepeatLoop::playit()

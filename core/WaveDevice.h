@@ -32,6 +32,18 @@ public:
     void withdrawExpected() { expect(std::nullopt); }
 
     void command(const QString& text);
+
+    // The way every caller opens a wave file: no notice, wait for the open,
+    // exclusive, wave audio, then "Open".
+    void openWaveFile(const QString& path)
+    {
+        setNotify(false);
+        setWait(true);
+        setShareable(false);
+        setDeviceType(QStringLiteral("WaveAudio"));
+        setFileName(path);
+        command(QStringLiteral("Open"));
+    }
     bool lastCommandSucceeded() const { return m_lastOk; }
 
     // Milliseconds of sound in the open file; 0 when nothing is open.
