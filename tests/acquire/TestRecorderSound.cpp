@@ -93,9 +93,7 @@ void TestRecorderSound::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_time = std::make_unique<QtTimeSource>();
-    for (int slot = 1; slot <= 8; ++slot)
-        m_env->settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                              PhraseSlots::defaultName(slot));
+    m_env->writeDefaultNames();
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     m_context = std::make_unique<AppContext>(
         AppContext{m_env->settings, *m_time, *m_audio, m_env->dialogs, m_env->help, m_env->launcher,

@@ -76,9 +76,7 @@ void TestRecorderWindow::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_env->fakeAudio.holdFiles = true;
-    for (int slot = 1; slot <= 8; ++slot)
-        m_env->settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                              PhraseSlots::defaultName(slot));
+    m_env->writeDefaultNames();
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     writeFile(QStringLiteral("Hey Cutie.wav"), "cutie");
     writeFile(QStringLiteral("Hello.wav"), "hello");

@@ -50,9 +50,7 @@ void TestSlotChooser::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_env->fakeAudio.holdFiles = true;
-    for (int slot = 1; slot <= 8; ++slot)
-        m_env->settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                              PhraseSlots::defaultName(slot));
+    m_env->writeDefaultNames();
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     m_context = std::make_unique<AppContext>(m_env->context());
     m_main = std::make_unique<MainWindow>(*m_context);

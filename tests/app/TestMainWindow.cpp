@@ -73,9 +73,7 @@ private:
 void TestMainWindow::init()
 {
     m_env = std::make_unique<TestEnvironment>();
-    for (int slot = 1; slot <= 8; ++slot)
-        m_env->settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                              PhraseSlots::defaultName(slot));
+    m_env->writeDefaultNames();
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Hello.wav"))] = 700;
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Rooster.wav"))] = 1400;
     m_context = std::make_unique<AppContext>(m_env->context());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TestEnvironment.h"
 
+#include "PhraseSlots.h"
+
 #include <QDir>
 
 TestEnvironment::TestEnvironment()
@@ -13,4 +15,11 @@ AppContext TestEnvironment::context(WaveAudio* audio)
     return AppContext{settings, time,  audio ? *audio : fakeAudio,
                       dialogs,  help,  launcher,
                       screen,   state, programDir};
+}
+
+void TestEnvironment::writeDefaultNames()
+{
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
+        settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
+                       PhraseSlots::defaultName(slot));
 }

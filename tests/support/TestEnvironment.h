@@ -54,5 +54,7 @@ struct TestEnvironment {
 
     TestEnvironment();
     AppContext context(WaveAudio* audio = nullptr);
+    // The eight default phrase names, as a first start leaves them.
+    void writeDefaultNames();
     QString file(const QString& name) const { return programDir + QLatin1Char('/') + name; }
 };
