@@ -18,14 +18,17 @@
 #include "ServerClock.h"
 #include "TestEnvironment.h"
 #include "Timer.h"
+#include "TitleMarquee.h"
 #include "WaveFixtures.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -119,53 +122,52 @@ void print(const char* name, const Result& r)
                 r.p95Error, r.maxError, r.drift, r.firstSoundMs);
 }
 
-// Processor time of this process without the thread that records the
-// server's output, in seconds.
-double programCpuSeconds(pid_t captureThread)
+// The ids of this process's threads.
+QStringList threadIds()
 {
-    const auto ticksOf = [](const std::string& statPath) {
-        std::ifstream in(statPath);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos)
-            return 0.0;
-        std::istringstream rest(text.substr(close + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14)
-                utime = std::stod(field);
-            if (i == 15)
-                stime = std::stod(field);
-        }
-        return utime + stime;
-    };
-    const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
-    const double all = ticksOf("/proc/self/stat");
-    const double capture = ticksOf("/proc/self/task/" + std::to_string(captureThread) + "/stat");
-    return (all - capture) / hz;
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Processor time of one thread of this process, in seconds.
+double threadCpuSeconds(const QString& tid)
+{
+    std::ifstream in(("/proc/self/task/" + tid + "/stat").toStdString());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0.0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i >= 14)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time of this process without the threads that record the
+// server's output (the recording thread and its sound library's own), in
+// seconds.
+double programCpuSeconds(const QStringList& captureThreads)
+{
+    double seconds = 0;
+    for (const QString& tid : threadIds()) {
+        if (!captureThreads.contains(tid))
+            seconds += threadCpuSeconds(tid);
+    }
+    return seconds;
 }
 
 // Processor time of the sound library's thread ("audio-mixer"), in seconds.
 double mixerCpuSeconds()
 {
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& tid : threadIds()) {
         std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
         std::string name;
         std::getline(comm, name);
-        if (name != "audio-mixer")
-            continue;
-        std::ifstream in(("/proc/self/task/" + tid + "/stat").toStdString());
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::istringstream rest(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i >= 14)
-                ticks += std::stod(field);
-        }
-        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+        if (name == "audio-mixer")
+            return threadCpuSeconds(tid);
     }
     return 0;
 }
@@ -192,6 +194,15 @@ void stopLoad(const std::vector<pid_t>& pids)
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+}
+
+// Lets the program run for `ms` without waking it: QTest::qWait polls every
+// 10 ms, which would be counted as the program's own processor time.
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The first onset after sample `from`, in milliseconds after `click`.
@@ -235,11 +246,16 @@ int main(int argc, char** argv)
     PhraseSlots::write(env.settings, 2, QStringLiteral("Other"), other);
 
     ServerClock clock;
+    const QStringList beforeCapture = threadIds();
     if (!clock.start()) {
         std::fprintf(stderr, "cannot record the server's output\n");
         return 2;
     }
-    const pid_t captureThread = clock.threadId();
+    QStringList captureThreads;
+    for (const QString& tid : threadIds()) {
+        if (!beforeCapture.contains(tid))
+            captureThreads << tid;
+    }
     const int cores = QThread::idealThreadCount();
     const std::vector<pid_t> loadPids = load ? startLoad(2 * cores) : std::vector<pid_t>{};
 
@@ -259,61 +275,77 @@ int main(int argc, char** argv)
     int ticks = 0;
     QObject::connect(&loop->repeatTimer(), &Timer::tick, [&] { ++ticks; });
 
-    // Idle: the program started, nothing played yet.
-    QTest::qWait(3000);
-    const double idleFrom = programCpuSeconds(captureThread);
+    // Idle: the title's welcome has scrolled by (the better part of a
+    // minute), nothing played yet.
+    if (window.windowTitle() != TitleMarquee::finalTitle()) {
+        QEventLoop untilWelcomed;
+        QObject::connect(&window, &QWidget::windowTitleChanged, &untilWelcomed,
+                         [&](const QString& title) {
+                             if (title == TitleMarquee::finalTitle())
+                                 untilWelcomed.quit();
+                         });
+        untilWelcomed.exec();
+    }
+    waitMs(3000);
+    const double idleFrom = programCpuSeconds(captureThreads);
     const double idleMixerFrom = mixerCpuSeconds();
     constexpr int IdleSeconds = 20;
-    QTest::qWait(IdleSeconds * 1000);
-    const double idleCpu = (programCpuSeconds(captureThread) - idleFrom) / IdleSeconds * 100;
+    waitMs(IdleSeconds * 1000);
+    const double idleCpu = (programCpuSeconds(captureThreads) - idleFrom) / IdleSeconds * 100;
     const double idleMixerCpu = (mixerCpuSeconds() - idleMixerFrom) / IdleSeconds * 100;
 
     // A user's click on a program that has been idle.
-    std::size_t from = clock.samples().size();
+    std::size_t from = clock.sampleCount();
     const Clock::time_point click1 = Clock::now();
     Clock::time_point click = click1;
-    const double repeatFrom = programCpuSeconds(captureThread);
+    const double repeatFrom = programCpuSeconds(captureThreads);
     const double repeatMixerFrom = mixerCpuSeconds();
     QTest::mouseClick(c1, Qt::LeftButton);
-    while (ticks < Repeats - 1)
-        QTest::qWait(5);
+    {
+        QEventLoop untilLastTick;
+        QObject::connect(&loop->repeatTimer(), &Timer::tick, &untilLastTick, [&] {
+            if (ticks >= Repeats - 1)
+                untilLastTick.quit();
+        });
+        untilLastTick.exec();
+    }
     const double repeatSeconds = std::chrono::duration<double>(Clock::now() - click).count();
-    const double repeatCpu = (programCpuSeconds(captureThread) - repeatFrom) / repeatSeconds * 100;
+    const double repeatCpu = (programCpuSeconds(captureThreads) - repeatFrom) / repeatSeconds * 100;
     const double repeatMixerCpu = (mixerCpuSeconds() - repeatMixerFrom) / repeatSeconds * 100;
     // Stop before the 21st start: only the 20 measured starts are heard.
     const SharedState hello = env.state;
-    QTest::qWait(static_cast<int>(env.state.playLen) + 300);
-    const std::size_t repeatsEnd = clock.samples().size();
+    waitMs(static_cast<int>(env.state.playLen) + 300);
+    const std::size_t repeatsEnd = clock.sampleCount();
     // Another phrase clicked while the first repeats, in one of its gaps.
+    std::size_t clickFrom = clock.sampleCount();
     click = Clock::now();
-    std::size_t clickFrom = clock.samples().size();
     QTest::mouseClick(c2, Qt::LeftButton);
-    QTest::qWait(600);
+    waitMs(600);
     const double clickWhileRepeating = firstSoundAfter(clock, clickFrom, click, 50);
     loop->stopAndRelease();
-    QTest::qWait(500);
+    waitMs(500);
     // Only the 20 repeats of the first phrase.
     const Result ours = analyse(clock, from, click1, static_cast<double>(hello.playLen + PauseMs),
                                 leadMs, repeatsEnd);
 
     // The shipped phrase and a 44.1 kHz one, clicked on an idle player.
-    QTest::qWait(2000);
+    waitMs(2000);
+    clickFrom = clock.sampleCount();
     click = Clock::now();
-    clickFrom = clock.samples().size();
     QTest::mouseClick(c2, Qt::LeftButton);
-    QTest::qWait(400);
+    waitMs(400);
     const double clickIdle441 = firstSoundAfter(clock, clickFrom, click, 50);
     loop->stopAndRelease();
-    QTest::qWait(2000);
+    waitMs(2000);
 
-    from = clock.samples().size();
+    from = clock.sampleCount();
     click = Clock::now();
     QProcess::execute(
         QStringLiteral("bash"),
         {QStringLiteral("-c"),
          QStringLiteral("for i in $(seq %1); do paplay \"$0\"; sleep 1; done").arg(Repeats),
          phrase});
-    QTest::qWait(300);
+    waitMs(300);
     const Result shell = analyse(clock, from, click, lengthMs + PauseMs, leadMs);
 
     // The same 20 plays rendered into one file ahead of time.
@@ -322,10 +354,10 @@ int main(int argc, char** argv)
                       {phrase, rendered, QStringLiteral("pad"), QStringLiteral("0"),
                        QString::number(PauseMs / 1000.0), QStringLiteral("repeat"),
                        QString::number(Repeats - 1)});
-    from = clock.samples().size();
+    from = clock.sampleCount();
     click = Clock::now();
     QProcess::execute(QStringLiteral("paplay"), {rendered});
-    QTest::qWait(300);
+    waitMs(300);
     const Result sox = analyse(clock, from, click, lengthMs + PauseMs, leadMs);
     clock.stop();
     stopLoad(loadPids);

@@ -26,7 +26,6 @@ void ServerClock::stop()
 
 void ServerClock::run()
 {
-    m_tid = static_cast<pid_t>(::gettid());
     pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
@@ -56,6 +55,12 @@ std::vector<float> ServerClock::samples() const
 {
     std::lock_guard lock(m_mutex);
     return m_samples;
+}
+
+std::size_t ServerClock::sampleCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_samples.size();
 }
 
 ServerClock::Clock::time_point ServerClock::timeOf(long long index) const

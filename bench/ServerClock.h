@@ -5,7 +5,6 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -21,8 +20,9 @@ public:
     void stop();
 
     std::vector<float> samples() const;
-    // The recording thread's id, to leave its processor time out.
-    pid_t threadId() const { return m_tid; }
+    // Samples recorded so far: cheap, unlike a copy of them, so it can sit
+    // on a measured path.
+    std::size_t sampleCount() const;
     // When the server played sample `index`, on the steady clock.
     Clock::time_point timeOf(long long index) const;
 
@@ -37,7 +37,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_ready{false};
-    std::atomic<pid_t> m_tid{0};
     mutable std::mutex m_mutex;
     std::vector<float> m_samples;
     std::vector<Fragment> m_fragments;
