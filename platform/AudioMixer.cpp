@@ -21,7 +21,11 @@ constexpr qint64 HorizonFrames = AudioMixer::Rate * 3 / 2;
 constexpr qint64 MarginFrames = AudioMixer::Rate * 5 / 1000;
 constexpr qint64 ChunkFrames = AudioMixer::Rate / 10;
 constexpr qint64 RequestFrames = AudioMixer::Rate / 5;
-constexpr qint64 IdleAfterFrames = AudioMixer::Rate * 5;
+// A sound asked for while the stream opens is placed as soon as it is open,
+// unless it was asked for this long ago (a server that was away): then it
+// sounds only what is left of it by now.
+constexpr qint64 FreshRequestNs = 1'000'000'000;
+constexpr qint64 LongestClipNs = Clip::LongestMs * 1'000'000;
 // The server's report of the stream's position wobbles by a few
 // milliseconds; the card and the system clock may part by this much before
 // starts follow the card (every 100 s on a card 100 ppm off).
@@ -85,7 +89,9 @@ private:
     pa_threaded_mainloop* m_loop;
 };
 
-AudioMixer::AudioMixer() : m_schedule(IdleAfterFrames), m_clock(Rate, ClockToleranceFrames)
+AudioMixer::AudioMixer(std::chrono::milliseconds restAfter)
+    : m_restAfterFrames(restAfter.count() * Rate / 1000), m_schedule(m_restAfterFrames),
+      m_clock(Rate, ClockToleranceFrames)
 {
     m_loop = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(m_loop, "audio-mixer");
@@ -168,7 +174,7 @@ void AudioMixer::reconnectLater(int ms)
             if (!mixer->m_context)
                 mixer->connect();
             else if (!mixer->m_stream)
-                mixer->openStream();
+                mixer->openStreamIfWanted();
         },
         this);
 }
@@ -185,7 +191,7 @@ void AudioMixer::onContextState(pa_context* c, void* self)
             },
             mixer);
         unrefOperation(pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
-        mixer->openStream();
+        mixer->openStreamIfWanted();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
@@ -201,6 +207,17 @@ void AudioMixer::onContextState(pa_context* c, void* self)
     default:
         break;
     }
+}
+
+bool AudioMixer::wantsStream() const
+{
+    return !m_pending.empty() || m_schedule.anyInUse();
+}
+
+void AudioMixer::openStreamIfWanted()
+{
+    if (!m_stream && !m_retry && wantsStream())
+        openStream();
 }
 
 void AudioMixer::openStream()
@@ -223,9 +240,8 @@ void AudioMixer::openStream()
     attr.prebuf = 0;
     attr.minreq = static_cast<uint32_t>(RequestFrames * BytesPerFrame);
     attr.fragsize = static_cast<uint32_t>(-1);
-    // Never corked: libpulse 16 reports nonsense times for a stream uncorked
-    // after it had run. Running on silence costs a wake-up per request (five
-    // a second) and nothing more.
+    // Never corked (libpulse 16 reports nonsense times for a stream uncorked
+    // after it had run): an idle stream is closed instead.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -243,6 +259,7 @@ void AudioMixer::onStreamState(pa_stream* s, void* self)
         ++mixer->m_generation;
         mixer->m_written = 0;
         mixer->m_clock.reset();
+        mixer->placePending();
         mixer->writeAhead();
         break;
     case PA_STREAM_FAILED:
@@ -302,7 +319,21 @@ void AudioMixer::writeAhead()
     if (!m_ready)
         return;
     const qint64 audible = audibleFrame();
-    m_schedule.forget(audible - IdleAfterFrames);
+    m_schedule.forget(audible - m_restAfterFrames);
+    if (m_pending.empty() && m_schedule.isIdle(audible)) {
+        // Closed from the main loop, not from inside the stream's own
+        // callback.
+        pa_mainloop_api_once(
+            pa_threaded_mainloop_get_api(m_loop),
+            [](pa_mainloop_api*, void* self) {
+                auto* mixer = static_cast<AudioMixer*>(self);
+                if (mixer->m_ready && mixer->m_pending.empty() &&
+                    mixer->m_schedule.isIdle(mixer->audibleFrame()))
+                    mixer->dropStream();
+            },
+            this);
+        return;
+    }
     const qint64 earliest = earliestFrame();
     // Fallen behind (the stream ran dry): go on from what can still sound.
     m_written = std::max(m_written, earliest);
@@ -373,6 +404,7 @@ int AudioMixer::addVoice()
 void AudioMixer::removeVoice(int voice)
 {
     Lock lock(m_loop);
+    dropPending(voice);
     m_schedule.stop(voice, std::numeric_limits<qint64>::min());
     m_schedule.removeVoice(voice);
     markDirty(earliestFrame());
@@ -382,33 +414,66 @@ void AudioMixer::setInUse(int voice, bool inUse)
 {
     Lock lock(m_loop);
     m_schedule.setInUse(voice, inUse, audibleFrame());
+    if (inUse)
+        openStreamIfWanted();
 }
 
-void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos,
-                       std::optional<qint64> deadlineNs, bool loop)
+qint64 AudioMixer::place(const PendingStart& start)
 {
-    Lock lock(m_loop);
-    if (!m_ready)
-        return; // no server (yet): silence
     const qint64 earliest = earliestFrame();
     qint64 at = earliest;
     auto late = MixSchedule::Late::Shift;
+    std::optional<qint64> deadlineNs = start.deadlineNs;
+    const qint64 now = steadyNowNs();
+    if (!deadlineNs && now - start.askedNs > FreshRequestNs)
+        deadlineNs = start.askedNs; // long overdue: only its remainder
     if (deadlineNs) {
-        const qint64 now = steadyNowNs();
         const qint64 reported =
             audibleFrame() +
             static_cast<qint64>(static_cast<double>(*deadlineNs - now) * Rate / 1e9);
         at = m_clock.place(*deadlineNs, reported) + LeadFrames;
         late = MixSchedule::Late::KeepGrid;
     }
-    const qint64 changed =
-        m_schedule.start(voice, std::move(clip), fromPos, at, loop, earliest, late);
-    markDirty(changed);
+    return m_schedule.start(start.voice, start.clip, start.fromPos, at, start.loop, earliest,
+                            late);
+}
+
+void AudioMixer::placePending()
+{
+    for (const PendingStart& start : std::exchange(m_pending, {}))
+        place(start);
+}
+
+void AudioMixer::dropPending(int voice)
+{
+    std::erase_if(m_pending, [voice](const PendingStart& p) { return p.voice == voice; });
+}
+
+void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos,
+                       std::optional<qint64> deadlineNs, bool loop)
+{
+    Lock lock(m_loop);
+    PendingStart start{voice, std::move(clip), fromPos, deadlineNs, loop, steadyNowNs()};
+    if (m_ready) {
+        markDirty(place(start));
+        return;
+    }
+    // As on a stream: a start replaces the voice's sounds from its own on;
+    // one long over is forgotten, so a server away for days costs nothing.
+    std::erase_if(m_pending, [&](const PendingStart& p) {
+        if (p.voice != voice)
+            return false;
+        const qint64 due = p.deadlineNs.value_or(p.askedNs);
+        return !deadlineNs || due >= *deadlineNs || due < start.askedNs - LongestClipNs;
+    });
+    m_pending.push_back(std::move(start));
+    openStreamIfWanted();
 }
 
 qint64 AudioMixer::stop(int voice)
 {
     Lock lock(m_loop);
+    dropPending(voice);
     const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
     const qint64 reached = m_schedule.stop(voice, from);
     markDirty(from);
@@ -418,6 +483,8 @@ qint64 AudioMixer::stop(int voice)
 void AudioMixer::withdraw(int voice)
 {
     Lock lock(m_loop);
+    std::erase_if(m_pending,
+                  [voice](const PendingStart& p) { return p.voice == voice && p.deadlineNs; });
     const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
     m_schedule.withdraw(voice, from);
     markDirty(from);
@@ -426,13 +493,19 @@ void AudioMixer::withdraw(int voice)
 std::optional<qint64> AudioMixer::position(int voice) const
 {
     Lock lock(m_loop);
-    return m_schedule.positionAt(voice, audibleFrame());
+    for (const PendingStart& p : m_pending) {
+        if (p.voice == voice && !p.deadlineNs)
+            return p.fromPos; // about to sound
+    }
+    return m_ready ? m_schedule.positionAt(voice, audibleFrame()) : std::nullopt;
 }
 
 bool AudioMixer::isBusy(int voice) const
 {
     Lock lock(m_loop);
-    return m_schedule.isBusy(voice, audibleFrame());
+    const bool pending = std::any_of(m_pending.begin(), m_pending.end(),
+                                     [voice](const PendingStart& p) { return p.voice == voice; });
+    return pending || (m_ready && m_schedule.isBusy(voice, audibleFrame()));
 }
 
 void AudioMixer::clipGrew()

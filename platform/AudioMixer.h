@@ -6,6 +6,7 @@
 #include "MixSchedule.h"
 
 #include <QtGlobal>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,10 @@ struct pa_time_event;
 //
 // Construction returns at once: the connection is made in the background and
 // made again whenever the server goes away or the default output changes.
+// The stream itself is opened when a player opens or a sound is asked for, and
+// closed again when nothing has sounded for a while, so that an idle program
+// costs nothing and lets the server's output sleep. A sound asked for while
+// the stream opens waits for it.
 class AudioMixer {
 public:
     static constexpr int Rate = Clip::Rate;
@@ -34,14 +39,17 @@ public:
     // sound of a click to be placed on its grid.
     static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
-    AudioMixer();
+    static constexpr std::chrono::milliseconds DefaultRestAfter{5000};
+
+    explicit AudioMixer(std::chrono::milliseconds restAfter = DefaultRestAfter);
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
     int addVoice();
     void removeVoice(int voice);
-    // A voice in use (a player with a file open) keeps the stream running.
+    // A voice in use (a player with a file open) is likely to sound soon: its
+    // stream is opened now.
     void setInUse(int voice, bool inUse);
 
     // Plays `clip` from its frame `fromPos`. With a deadline (nanoseconds on
@@ -60,7 +68,7 @@ public:
     // A clip being decoded has more frames.
     void clipGrew();
 
-    // True while a stream runs on a sound server.
+    // True while a stream is open on a sound server.
     bool hasOutput() const;
     // Counts streams made so far; changes when a new one replaces the old.
     int streamGeneration() const;
@@ -72,16 +80,33 @@ private:
     static void onWrite(pa_stream* s, size_t bytes, void* self);
     static void onServerEvent(pa_context* c, int type, void* self);
 
+    // A start asked for while there is no stream to place it on.
+    struct PendingStart {
+        int voice = 0;
+        std::shared_ptr<const Clip> clip;
+        qint64 fromPos = 0;
+        std::optional<qint64> deadlineNs;
+        bool loop = false;
+        qint64 askedNs = 0;
+    };
+
     void connect();
     void reconnectLater(int ms);
+    bool wantsStream() const;
+    void openStreamIfWanted();
     void openStream();
     void dropStream();
+    // Returns the first frame that changed.
+    qint64 place(const PendingStart& start);
+    void placePending();
+    void dropPending(int voice);
     qint64 audibleFrame() const;
     qint64 earliestFrame() const;
     void writeAhead();
     void rewriteFrom(qint64 frame);
     void markDirty(qint64 frame);
 
+    qint64 m_restAfterFrames;
     pa_threaded_mainloop* m_loop = nullptr;
     // Everything below is guarded by the main loop's lock.
     pa_context* m_context = nullptr;
@@ -94,6 +119,7 @@ private:
     qint64 m_dirtyFrom = MixSchedule::Never;
     bool m_flushPending = false;
     MixSchedule m_schedule;
+    std::vector<PendingStart> m_pending;
     GridClock m_clock;
     std::vector<float> m_mix;
 };

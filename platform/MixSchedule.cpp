@@ -27,9 +27,8 @@ void MixSchedule::setInUse(int voice, bool inUse, qint64 frame)
     const auto it = m_voices.find(voice);
     if (it == m_voices.end())
         return;
-    if (it->second.inUse && !inUse)
-        it->second.releasedAt = frame;
     it->second.inUse = inUse;
+    m_lastUseChange = std::max(m_lastUseChange, frame);
 }
 
 void MixSchedule::cutFrom(Voice& voice, qint64 from)
@@ -152,9 +151,9 @@ bool MixSchedule::anyInUse() const
 
 bool MixSchedule::isIdle(qint64 frame) const
 {
+    if (frame - m_lastUseChange < m_idleAfter)
+        return false;
     for (const auto& [id, voice] : m_voices) {
-        if (voice.inUse || frame - voice.releasedAt < m_idleAfter)
-            return false;
         for (const Segment& s : voice.segments) {
             const qint64 end = s.soundEnd();
             if (end == Never || frame - end < m_idleAfter)
@@ -178,6 +177,7 @@ void MixSchedule::clear()
 {
     for (auto& [id, voice] : m_voices)
         voice.segments.clear();
+    m_lastUseChange = 0;
 }
 
 std::vector<qint64> MixSchedule::starts(int voice) const

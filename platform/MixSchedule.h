@@ -18,8 +18,9 @@ class MixSchedule {
 public:
     static constexpr qint64 Never = std::numeric_limits<qint64>::max();
 
-    // With no voice in use and nothing sounding for `idleAfterFrames`, the
-    // output may rest.
+    // With nothing sounding, nothing due and no player opened or closed for
+    // `idleAfterFrames`, the output may rest. An open player alone does not
+    // keep it: a programme's silence lasts for hours.
     explicit MixSchedule(qint64 idleAfterFrames) : m_idleAfter(idleAfterFrames) {}
 
     int addVoice();
@@ -50,10 +51,11 @@ public:
     // returns how many of them are ready: a clip still being decoded stops
     // the count where its decoded frames end.
     qint64 render(float* out, qint64 first, qint64 frames) const;
-    // Nothing in use and nothing sounding for the idle time before `frame`.
+    // Nothing sounding, due or opened for the idle time before `frame`.
     bool isIdle(qint64 frame) const;
     // Drops what ended before `frame`.
     void forget(qint64 frame);
+    // Drops every sound, for a new stream whose frames count from 0.
     void clear();
 
     // The start frames the voice holds, for tests.
@@ -71,12 +73,12 @@ private:
     };
     struct Voice {
         bool inUse = false;
-        qint64 releasedAt = 0;
         std::vector<Segment> segments; // by start frame
     };
     void cutFrom(Voice& voice, qint64 from);
 
     qint64 m_idleAfter;
+    qint64 m_lastUseChange = 0;
     std::map<int, Voice> m_voices;
     int m_nextVoice = 1;
 };

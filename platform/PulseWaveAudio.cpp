@@ -53,8 +53,8 @@ private:
     std::shared_ptr<Clip> m_clip;
 };
 
-PulseWaveAudio::PulseWaveAudio()
-    : m_mixer(std::make_unique<AudioMixer>()),
+PulseWaveAudio::PulseWaveAudio(std::chrono::milliseconds restAfter)
+    : m_mixer(std::make_unique<AudioMixer>(restAfter)),
       m_sound(std::make_unique<Facility>(*m_mixer, m_decoders))
 {
     m_decoders.setMaxThreadCount(2);
@@ -69,6 +69,11 @@ PulseWaveAudio::~PulseWaveAudio()
 std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 {
     return std::make_unique<PulseWaveDevice>(*m_mixer, m_decoders, m_held);
+}
+
+bool PulseWaveAudio::hasOutput() const
+{
+    return m_mixer->hasOutput();
 }
 
 SoundFacility& PulseWaveAudio::sound()

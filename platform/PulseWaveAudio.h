@@ -5,6 +5,7 @@
 #include "WaveAudio.h"
 
 #include <QThreadPool>
+#include <chrono>
 #include <memory>
 
 class AudioMixer;
@@ -13,12 +14,15 @@ class AudioMixer;
 // connection. With no server every player stays silent until one answers.
 class PulseWaveAudio : public WaveAudio {
 public:
-    PulseWaveAudio();
+    // The output stream is closed after `restAfter` with nothing sounding.
+    explicit PulseWaveAudio(std::chrono::milliseconds restAfter = std::chrono::seconds(5));
     ~PulseWaveAudio() override;
 
     std::unique_ptr<WaveDevice> createDevice() override;
     SoundFacility& sound() override;
     HeldPaths& heldPaths() override { return m_held; }
+    // True while an output stream is open on a sound server.
+    bool hasOutput() const;
 
 private:
     class Facility;

@@ -160,14 +160,22 @@ void TestMixSchedule::idleAfterTheInjectedTime()
     const int voice = schedule.addVoice();
     QVERIFY(schedule.isIdle(500));
     schedule.setInUse(voice, true, 600);
-    QVERIFY(!schedule.isIdle(5000));
+    QVERIFY(!schedule.isIdle(1099)); // opened 499 frames ago
+    // An open player that plays nothing lets the output rest.
+    QVERIFY(schedule.isIdle(1100));
     schedule.start(voice, countingClip(100, 0), 0, 5000, false, 0, MixSchedule::Late::KeepGrid);
+    QVERIFY(!schedule.isIdle(4000)); // due
     schedule.setInUse(voice, false, 5050);
-    QVERIFY(!schedule.isIdle(5549)); // released 499 frames ago
+    QVERIFY(!schedule.isIdle(5549)); // closed 499 frames ago
     QVERIFY(!schedule.isIdle(5599)); // the sound ended at 5100
     QVERIFY(schedule.isIdle(5600));
     schedule.forget(5600);
     QVERIFY(schedule.starts(voice).empty());
+    // A new stream counts its frames from 0 again.
+    schedule.setInUse(voice, true, 5700);
+    schedule.clear();
+    QVERIFY(!schedule.isIdle(499));
+    QVERIFY(schedule.isIdle(500));
 }
 
 void TestMixSchedule::gridClockFollowsTheCardWithinTolerance_data()

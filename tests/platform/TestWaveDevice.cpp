@@ -308,16 +308,17 @@ void TestWaveDevice::soundFacilityLoopsAndIsReplaced()
 
 void TestWaveDevice::playsOnTimeAfterTheStreamRested()
 {
-    // Like every recorded phrase, the sound begins after a little silence:
-    // when a stream that ran dry gets data again, the server rewinds to play
-    // it at once, and the speakers' monitor shows the rewound stretch twice.
+    // Like every recorded phrase, the sound begins after a little silence.
     const QString path = tone(QStringLiteral("rested.wav"), 200, 660, 50);
+    PulseWaveAudio audio(std::chrono::milliseconds(300));
+    auto device = audio.createDevice();
+    openOn(*device, path);
+    // Opening a player opens the stream; with nothing sounding it closes
+    // again, though the player stays open.
+    QTRY_VERIFY(audio.hasOutput());
+    QTRY_VERIFY(!audio.hasOutput());
     SoundCapture capture;
     QVERIFY(capture.start());
-    // Nothing in use for a while: the output stream runs dry.
-    QTest::qWait(3500);
-    auto device = m_audio->createDevice();
-    openOn(*device, path);
     const qint64 origin = steadyNs();
     device->setCue(origin);
     device->command(QStringLiteral("play"));
