@@ -52,7 +52,8 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Parlavo Help"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    // The format is named: guessing it would load every image plugin.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/images/110"), "PNG")));
     openEngine();
     buildWidgets();
     resize(860, 620);
