@@ -16,8 +16,8 @@ QFont sansSerif(double pointSize, bool bold);
 // Light yellow text on whatever lies behind the control.
 void makeLightYellow(QWidget* widget);
 
-// A built-in picture (":/images/..."). The numbered ones carry no suffix, and
-// guessing their format would load every image plugin and the MIME database.
+// A built-in picture (":/images/..."), all of them PNG. The numbered ones
+// carry no suffix, and guessing their format would open the MIME database.
 QPixmap picture(const QString& resource);
 
 // The program's icon on every window.

@@ -52,7 +52,7 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Parlavo Help"));
-    // The format is named: guessing it would load every image plugin.
+    // The format is named: guessing it would open the MIME database.
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/images/110"), "PNG")));
     openEngine();
     buildWidgets();
