@@ -81,28 +81,16 @@ int runParlavo(int argc, char** argv)
     state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);
 
-    // A first run writes the shipped phrases, and any start the shipped sounds
-    // that are missing, each file synced to the disk: that waits on the disk
-    // rather than the processor, so it goes on beside the splash. The
-    // settings that name the phrases are written after it, at the hand-over.
-    const bool firstRun = StartupRoutine::isFirstRun(settings);
-    std::jthread shippedFiles([firstRun, programDir = context.programDir] {
-        if (firstRun)
-            StartupRoutine::installShippedPhrases(programDir);
-        AboutSounds::installMissing(programDir);
-    });
-
     ContextHelpKey f1(help, state);
     app.installEventFilter(&f1);
 
     QPointer<ProgrammingWindow> programming;
     QPointer<SplashWindow> splash;
     splash = new SplashWindow(context, [&](bool programmingFirst) {
-        // The first run's seeding waits until the splash is painted and the
-        // shipped files are written; the next window reads what they wrote.
-        if (shippedFiles.joinable())
-            shippedFiles.join();
+        // The first run's seeding and the shipped files wait until the
+        // splash is painted; the next window reads what they wrote.
         StartupRoutine::prepare(settings, context.programDir);
+        AboutSounds::installMissing(context.programDir);
         // The main window always exists: the programming window takes the
         // phrase names and the player from it, hidden when it comes first.
         mainWindow = new MainWindow(context);
