@@ -198,7 +198,7 @@ void RecorderWindow::load()
 {
     adjustSize();
     setFixedSize(sizeHint());
-    m_client->tile(QPixmap(QStringLiteral(":/images/record-background.png")),
+    m_client->tile(WindowLook::picture(QStringLiteral(":/images/record-background.png")),
                    m_context.screen.twipsToPixels(QSize(765, 750)), QColor(192, 192, 192));
 
     m_nameTyped = m_ownTake = m_takeStarted = false;
@@ -209,10 +209,10 @@ void RecorderWindow::load()
     else
         move(qRound(s.width() / 4.7), s.height() / 3);
 
-    Image3->setPixmap(QPixmap(stopUp));
-    Image2->setPixmap(QPixmap(recordUp));
-    Image1->setPixmap(QPixmap(playUp));
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    Image3->setPixmap(WindowLook::picture(stopUp));
+    Image2->setPixmap(WindowLook::picture(recordUp));
+    Image1->setPixmap(WindowLook::picture(playUp));
+    setWindowIcon(WindowLook::programIcon());
     setLamp(false);
 
     prepare(*mplay, PhraseSlots::file(m_context.settings, m_context.state.chosenSlot));
@@ -284,7 +284,7 @@ void RecorderWindow::pressLook(PictureButton* button, const QString& picture)
                        : button == Image2 ? twips(1920, 1200, 1080, 540)
                                           : twips(3480, 1200, 1080, 540);
     button->move(rest.topLeft() + QPoint(offset.width(), offset.height()));
-    button->setPixmap(QPixmap(picture));
+    button->setPixmap(WindowLook::picture(picture));
 }
 
 void RecorderWindow::restLook(PictureButton* button, const QString& picture)
@@ -293,12 +293,12 @@ void RecorderWindow::restLook(PictureButton* button, const QString& picture)
                        : button == Image2 ? twips(1920, 1200, 1080, 540)
                                           : twips(3480, 1200, 1080, 540);
     button->move(rest.topLeft());
-    button->setPixmap(QPixmap(picture));
+    button->setPixmap(WindowLook::picture(picture));
 }
 
 void RecorderWindow::setLamp(bool lit)
 {
-    Image4->setPixmap(QPixmap(lit ? lampLit : lampDim));
+    Image4->setPixmap(WindowLook::picture(lit ? lampLit : lampDim));
     Image4->setProperty("lit", lit);
 }
 

@@ -111,5 +111,5 @@ void AboutBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/images/about.png")));
+    painter.drawPixmap(rect(), WindowLook::picture(QStringLiteral(":/images/about.png")));
 }

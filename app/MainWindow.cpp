@@ -176,11 +176,11 @@ void MainWindow::buildControls()
     const QSize press = m_context.screen.twipsToPixels(QSize(10, 10));
     connect(Image1, &PictureButton::mouseDown, this, [this, press] {
         Image1->move(m_image1Rest.topLeft() + QPoint(press.width(), press.height()));
-        Image1->setPixmap(QPixmap(QStringLiteral(":/images/108")));
+        Image1->setPixmap(WindowLook::picture(QStringLiteral(":/images/108")));
     });
     connect(Image1, &PictureButton::mouseUp, this, [this] {
         Image1->move(m_image1Rest.topLeft());
-        Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
+        Image1->setPixmap(WindowLook::picture(QStringLiteral(":/images/107")));
         Image1->setEnabled(false);
     });
     connect(Image1, &PictureButton::clicked, m_loop, &RepeatLoop::stopAndRelease);
@@ -299,14 +299,15 @@ void MainWindow::load()
     const Screen& screen = m_context.screen;
     adjustSize();
     setFixedSize(sizeHint());
-    m_client->tile(QPixmap(QStringLiteral(":/images/background.png")),
+    m_client->tile(WindowLook::picture(QStringLiteral(":/images/background.png")),
                    screen.twipsToPixels(QSize(765, 750)), QColor(0, 0, 64));
     place();
 
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/107")));
+    setWindowIcon(WindowLook::programIcon());
+    Image1->setPixmap(WindowLook::picture(QStringLiteral(":/images/107")));
+    const QPixmap slotMark = WindowLook::picture(QStringLiteral(":/images/106"));
     for (PictureButton* mark : m_slotMarks)
-        mark->setPixmap(QPixmap(QStringLiteral(":/images/106")));
+        mark->setPixmap(slotMark);
 
     QStringList shownNames;
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {

@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "TitleMarquee.h"
+#include "WindowLook.h"
 #include "WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNe
     HelpContext::set(this, 105);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString(18, QLatin1Char(' ')));
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    setWindowIcon(WindowLook::programIcon());
     const Screen& screen = context.screen;
     setFixedSize(screen.twipsToPixels(QSize(5415, 2010)));
     setAutoFillBackground(true);
@@ -40,7 +41,7 @@ void SplashWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(rect(), QPixmap(QStringLiteral(":/images/splash.png")));
+    painter.drawPixmap(rect(), WindowLook::picture(QStringLiteral(":/images/splash.png")));
 }
 
 void SplashWindow::showEvent(QShowEvent* event)

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
-// A window's client area showing a picture drawn once at load, as tiles.
+// A window's client area showing a picture as tiles.
 class TiledBackground : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // An opaque tile leaves every step the same: only one step's worth is
+    // kept and repeated. A tile that shows through is drawn whole, once.
+    QPixmap m_cell;
     QPixmap m_drawing;
     bool m_topRule = false;
 };

@@ -25,4 +25,14 @@ void makeLightYellow(QWidget* widget)
     widget->setAutoFillBackground(false);
 }
 
+QPixmap picture(const QString& resource)
+{
+    return QPixmap(resource, "PNG");
+}
+
+QIcon programIcon()
+{
+    return QIcon(picture(QStringLiteral(":/images/110")));
+}
+
 } // namespace WindowLook

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 
 class QWidget;
 
-// Fonts and colours the windows share.
+// Fonts, colours and pictures the windows share.
 namespace WindowLook {
 
 // A plain sans-serif face standing in for the classic dialog font.
@@ -13,5 +15,12 @@ QFont sansSerif(double pointSize, bool bold);
 
 // Light yellow text on whatever lies behind the control.
 void makeLightYellow(QWidget* widget);
+
+// A built-in picture (":/images/..."), all of them PNG. The numbered ones
+// carry no suffix, and guessing their format would open the MIME database.
+QPixmap picture(const QString& resource);
+
+// The program's icon on every window.
+QIcon programIcon();
 
 } // namespace WindowLook

@@ -52,7 +52,8 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Parlavo Help"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    // The format is named: guessing it would open the MIME database.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/images/110"), "PNG")));
     openEngine();
     buildWidgets();
     resize(860, 620);

@@ -381,11 +381,11 @@ void ProgrammingWindow::connectRules()
 
 void ProgrammingWindow::load()
 {
-    m_client->tile(QPixmap(QStringLiteral(":/images/programme-background.png")),
+    m_client->tile(WindowLook::picture(QStringLiteral(":/images/programme-background.png")),
                    m_context.screen.twipsToPixels(QSize(2135, 2160)), QColor(0, 0, 64));
     Label7->setText(CycleExplanation);
     Label50->setText(CycleExplanation);
-    setWindowIcon(QIcon(QStringLiteral(":/images/110")));
+    setWindowIcon(WindowLook::programIcon());
     place();
     Image1->setGeometry(twips(345, 705, 4485, 285));
     Image2->setGeometry(twips(345, 1665, 4485, 285));

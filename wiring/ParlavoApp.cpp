@@ -26,7 +26,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QPointer>
+
+#include <thread>
 
 int runParlavo(int argc, char** argv)
 {
@@ -43,6 +46,15 @@ int runParlavo(int argc, char** argv)
     SingleInstance instance(configDir + QStringLiteral("/parlavo.lock"));
     if (!instance.acquire())
         return 0;
+
+    // Reading the system's font configuration is the longest single step of
+    // the start, and the splash draws no text: the configuration is read on
+    // another thread while the splash is made and shown. The font database
+    // locks itself once it exists; the platform's part of it and the
+    // application font are made here, on this thread, without filling it.
+    QFontDatabase::standardSizes();
+    QGuiApplication::font();
+    std::jthread fontsRead([] { QFontDatabase::families(); });
 
     // From here on a termination request ends the program as closing its
     // main window does, even while the start is still under way.
