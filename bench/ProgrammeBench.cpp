@@ -4,7 +4,7 @@
 // the minute made 30 times shorter by this benchmark's own time source (the
 // repeat timer T1 keeps real time). Phase starts are measured at the sound
 // server's output and printed against the ideal timetable; the processor
-// time the program uses during a silence is measured too.
+// time the program uses during a silence (of 15 minutes) is measured too.
 //
 //   eval "$(scripts/sound-server start)"; build/bench/programme_bench [factor]
 #include "PhraseSlots.h"
@@ -35,6 +35,10 @@ using Clock = ServerClock::Clock;
 constexpr int Play = 1;
 constexpr int Silence = 3;
 constexpr int Cycles = 2;
+// The processor time is taken in a longer silence: the output stream closes
+// only after five seconds without sound, which a shortened three minutes
+// barely outlast.
+constexpr int LongSilence = 15;
 constexpr int PauseMs = 1000;
 
 qint64 steadyNs()
@@ -226,17 +230,18 @@ int main(int argc, char** argv)
     // recorded: from 40 % to 90 % of the first silence of a new run, after
     // its last repetition has ended.
     const double silenceMs = Silence * 60000.0 / factor;
+    const double longSilenceMs = LongSilence * 60000.0 / factor;
     silenceAt.clear();
     list.replace({QStringLiteral("Hello"), QStringLiteral("Rooster")});
-    runner.start({Play, Silence, Cycles});
+    runner.start({Play, LongSilence, Cycles});
     while (silenceAt.empty())
         QTest::qWait(20);
-    idleFor(realTime, static_cast<int>(silenceMs * 0.4));
-    const double silenceCpu = cpuPercentOver(realTime, static_cast<int>(silenceMs * 0.5));
+    idleFor(realTime, static_cast<int>(longSilenceMs * 0.4));
+    const double silenceCpu = cpuPercentOver(realTime, static_cast<int>(longSilenceMs * 0.5));
     runner.leave();
     // For comparison: the same wait with the player released.
     idleFor(realTime, 500);
-    const double releasedCpu = cpuPercentOver(realTime, static_cast<int>(silenceMs * 0.5));
+    const double releasedCpu = cpuPercentOver(realTime, static_cast<int>(longSilenceMs * 0.5));
 
     const std::vector<float> samples = clock.samples();
     // The first sample recorded after t0, found by its time.

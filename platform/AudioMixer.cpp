@@ -107,8 +107,11 @@ AudioMixer::AudioMixer(std::chrono::milliseconds restAfter)
             sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
         },
         nullptr);
-    // Nothing here waits for the server: a frozen one only delays sound.
-    connect();
+    // Nothing here waits for the server, nor reads its client settings: a
+    // frozen one only delays sound, and the window comes first.
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(m_loop),
+        [](pa_mainloop_api*, void* self) { static_cast<AudioMixer*>(self)->connect(); }, this);
 }
 
 AudioMixer::~AudioMixer()
@@ -146,10 +149,14 @@ void AudioMixer::connect()
         reconnectLater(RetryMs);
         return;
     }
-    pa_context_set_state_callback(m_context, &AudioMixer::onContextState, this);
-    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_unref(m_context);
+    pa_context* context = m_context;
+    pa_context_set_state_callback(context, &AudioMixer::onContextState, this);
+    // With no server to be found the failure may already have been handled
+    // by the state callback, which let the context go.
+    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
+        m_context == context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_unref(context);
         m_context = nullptr;
         reconnectLater(RetryMs);
     }

@@ -25,6 +25,7 @@ private slots:
     void soundComesBackAfterTheServerRestarts();
     void soundFollowsANewDefaultOutput();
     void aFrozenServerHoldsNothingUp();
+    void soundStartsWhenAServerAppears();
 
 private:
     bool startServer();
@@ -119,7 +120,7 @@ void TestSoundServerLoss::initTestCase()
     m_loop = std::make_unique<RepeatLoop>(*m_player, m_time, m_env->settings, m_env->state);
     m_loop->setPause(200);
     m_env->state.curSlot = 1;
-    QTest::qWait(500); // connected
+    // Asked for before the connection is made: it sounds once it is.
     m_loop->playit();
     QVERIFY2(msUntilSound(QStringLiteral("nullsink.monitor"), 2000) >= 0, "no sound at all");
 }
@@ -177,6 +178,24 @@ void TestSoundServerLoss::aFrozenServerHoldsNothingUp()
     const qint64 ms = clock.elapsed();
     ::kill(pid, SIGCONT);
     QVERIFY2(ms < 1000, QByteArray::number(ms));
+}
+
+void TestSoundServerLoss::soundStartsWhenAServerAppears()
+{
+    // Started with no server at all: every connection attempt fails at once
+    // until one is there.
+    m_loop->stopAndRelease();
+    QVERIFY(stopServer());
+    PulseWaveAudio audio;
+    auto player = audio.createDevice();
+    RepeatLoop loop(*player, m_time, m_env->settings, m_env->state);
+    loop.setPause(200);
+    loop.playit();
+    QTest::qWait(1500); // room for the first attempts to fail
+    QVERIFY(startServer());
+    const qint64 ms = msUntilSound(QStringLiteral("nullsink.monitor"), 6000);
+    loop.stopAndRelease();
+    QVERIFY2(ms >= 0 && ms <= 5000, QByteArray::number(ms));
 }
 
 QTEST_MAIN(TestSoundServerLoss)
