@@ -441,8 +441,7 @@ qint64 AudioMixer::place(const PendingStart& start)
         at = m_clock.place(*deadlineNs, reported) + LeadFrames;
         late = MixSchedule::Late::KeepGrid;
     }
-    return m_schedule.start(start.voice, start.clip, start.fromPos, at, start.loop, earliest,
-                            late);
+    return m_schedule.start(start.voice, start.clip, start.fromPos, at, start.loop, earliest, late);
 }
 
 void AudioMixer::placePending()
