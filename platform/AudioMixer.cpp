@@ -31,6 +31,7 @@ constexpr qint64 LongestClipNs = Clip::LongestMs * 1'000'000;
 // starts follow the card (every 100 s on a card 100 ppm off).
 constexpr qint64 ClockToleranceFrames = AudioMixer::Rate * 10 / 1000;
 constexpr int RetryMs = 1000;
+constexpr int FirstConnectMs = 1500;
 
 qint64 steadyNowNs()
 {
@@ -108,10 +109,9 @@ AudioMixer::AudioMixer(std::chrono::milliseconds restAfter)
         },
         nullptr);
     // Nothing here waits for the server, nor reads its client settings: a
-    // frozen one only delays sound, and the window comes first.
-    pa_mainloop_api_once(
-        pa_threaded_mainloop_get_api(m_loop),
-        [](pa_mainloop_api*, void* self) { static_cast<AudioMixer*>(self)->connect(); }, this);
+    // frozen one only delays sound, and the program's windows come first.
+    // A sound asked for sooner connects at once.
+    reconnectLater(FirstConnectMs);
 }
 
 AudioMixer::~AudioMixer()
@@ -223,8 +223,18 @@ bool AudioMixer::wantsStream() const
 
 void AudioMixer::openStreamIfWanted()
 {
-    if (!m_stream && !m_retry && wantsStream())
+    if (m_stream || m_closing || !wantsStream())
+        return;
+    if (!m_context) {
+        // Sound is wanted now: no waiting for the next attempt.
+        if (m_retry) {
+            pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
+            m_retry = nullptr;
+        }
+        connect(); // the stream follows once the connection is ready
+    } else if (!m_retry) {
         openStream();
+    }
 }
 
 void AudioMixer::openStream()
