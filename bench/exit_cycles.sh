@@ -25,8 +25,10 @@ for i in $(seq "$cycles"); do
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data QT_QPA_PLATFORM=offscreen \
         "$binary" >/dev/null 2>"$home/stderr" &
     pid=$!
-    # From just after start to well after the window and the stream are up.
-    sleep "0.$(printf '%03d' $((RANDOM % 800 + 20)))"
+    # From just after start to well after the window is up and the sound
+    # server connection made (1.5 s after start when nothing asks sooner).
+    ms=$((RANDOM % 2800 + 20))
+    sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     code=$?
