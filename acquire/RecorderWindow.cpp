@@ -10,7 +10,7 @@
 #include "PhraseSlots.h"
 #include "PictureButton.h"
 #include "Screen.h"
-#include "SettingsBatch.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "SlotChooser.h"
@@ -247,7 +247,7 @@ void RecorderWindow::showEvent(QShowEvent* event)
 
 void RecorderWindow::activate()
 {
-    const QString mic = m_context.settings.read(QStringLiteral("startup"), QStringLiteral("mic"));
+    const QString mic = m_context.settings.read(SettingKeys::microphoneReminder());
     if (mic == QLatin1String("no"))
         return;
     const QChar cr(13);
@@ -259,7 +259,7 @@ void RecorderWindow::activate()
         cr + QStringLiteral("Search for help on... Microphone for more information.") + cr + cr +
         QStringLiteral("Would you like this message to come up in the future?");
     const Answer answer = ask(text, MessageStyle::YesNoQuestion);
-    m_context.settings.write(QStringLiteral("startup"), QStringLiteral("mic"),
+    m_context.settings.write(SettingKeys::microphoneReminder(),
                              answer == Answer::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
@@ -441,12 +441,8 @@ void RecorderWindow::savit()
     bool stored = false;
     if (written) {
         m_session.saved();
-        stored =
-            slot < 1 || slot > PhraseSlots::Count ||
-            m_context.settings.apply(
-                SettingsBatch()
-                    .set(QStringLiteral("words"), PhraseSlots::slotKey(slot), name)
-                    .set(QStringLiteral("files"), PhraseSlots::slotKey(slot), m_session.recPath()));
+        stored = slot < 1 || slot > PhraseSlots::Count ||
+                 PhraseSlots::write(m_context.settings, slot, name, m_session.recPath());
     }
     if (stored) {
         m_chooser.setPhraseName(slot, name);

@@ -10,7 +10,7 @@
 #include "PictureButton.h"
 #include "RecorderWindow.h"
 #include "RepeatLoop.h"
-#include "SettingsBatch.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "WaveDevice.h"
@@ -57,8 +57,7 @@ void SlotChooser::pick(int slot)
 {
     m_context.state.chosenSlot = slot;
     if (m_context.state.importMode) {
-        const QString lastDir =
-            m_context.settings.read(QStringLiteral("import"), QStringLiteral("lastdir"));
+        const QString lastDir = m_context.settings.read(SettingKeys::lastImportDir());
         // No title: the dialog's own applies. Shown as "Wavs *.wav".
         const QString path =
             m_context.dialogs.openFile(QString(), QStringLiteral("Wavs *.wav (*.wav)"), lastDir);
@@ -76,7 +75,7 @@ void SlotChooser::import(int slot, const QString& path)
         return;
     }
     const MainWindow::ChooserControls c = m_main.chooserControls();
-    m_context.settings.write(QStringLiteral("import"), QStringLiteral("lastdir"), *folder);
+    m_context.settings.write(SettingKeys::lastImportDir(), *folder);
     c.Command1->hide();
     m_main.unsetCursor();
     c.Slider1->setEnabled(true);
@@ -84,10 +83,7 @@ void SlotChooser::import(int slot, const QString& path)
     if (slot >= 1 && slot <= PhraseSlots::Count) {
         c.phraseButtons[static_cast<std::size_t>(slot - 1)]->setText(name);
         // Name and file reach the settings together: never one without the other.
-        m_context.settings.apply(
-            SettingsBatch()
-                .set(QStringLiteral("words"), PhraseSlots::slotKey(slot), name)
-                .set(QStringLiteral("files"), PhraseSlots::slotKey(slot), path));
+        PhraseSlots::write(m_context.settings, slot, name, path);
     }
     leave();
 }

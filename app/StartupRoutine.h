@@ -10,7 +10,7 @@ class SettingsStore;
 namespace StartupRoutine {
 
 // In this order, so that a start cut short anywhere is completed by the next:
-// on a first run ("startup" / "run" not 5) the shipped phrases are written
+// on a first run (SettingKeys::run() not 5) the shipped phrases are written
 // where neither of their names is taken; then, in one write of the settings
 // file, the first run's marker and default names and, on any start, the
 // default path of each slot that has no file; then each shipped file gets its

@@ -9,11 +9,6 @@
 
 namespace PhraseSlots {
 
-QString slotKey(int slot)
-{
-    return QStringLiteral("word") + QString::number(slot);
-}
-
 QString defaultName(int slot)
 {
     static const std::array<const char*, Count> names = {

@@ -8,13 +8,12 @@
 class SettingsBatch;
 class SettingsStore;
 
-// The eight numbered phrase slots: a name (section "words") and a wave-file
-// path (section "files"), both under the key "word" + slot number.
+// The eight numbered phrase slots, each a name and a wave-file path
+// (SettingKeys::slotName and slotFile).
 namespace PhraseSlots {
 
 constexpr int Count = 8;
 
-QString slotKey(int slot);
 QString defaultName(int slot);
 
 // The program directory joined to name + ".wav" with exactly one separator.

@@ -14,6 +14,7 @@
 #include "RepeatLoop.h"
 #include "ScheduleRunner.h"
 #include "Screen.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "StoredProgramme.h"
@@ -411,8 +412,7 @@ void ProgrammingWindow::load()
     if (m_splash)
         m_splash->close();
 
-    if (equalsNumber(
-            m_context.settings.read(QStringLiteral("startup"), QStringLiteral("program"), 0), 1)) {
+    if (equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1)) {
         play();
         Command5->setEnabled(true);
     }
@@ -450,7 +450,7 @@ void ProgrammingWindow::onPauseChanged(int pause)
 {
     m_main.repeatLoop().setPause(pause);
     Label22->setText(pauseText(pause));
-    m_context.settings.write(QStringLiteral("misc"), QStringLiteral("lop"), QString::number(pause));
+    m_context.settings.write(SettingKeys::programmePause(), QString::number(pause));
 }
 
 void ProgrammingWindow::showPauseText()
@@ -547,9 +547,8 @@ void ProgrammingWindow::play()
 
     // A stored pause that is no number leaves the pause as it is.
     bool isNumber = false;
-    const int stored = m_context.settings.read(QStringLiteral("misc"), QStringLiteral("lop"), 1000)
-                           .trimmed()
-                           .toInt(&isNumber);
+    const int stored =
+        m_context.settings.read(SettingKeys::programmePause()).trimmed().toInt(&isNumber);
     if (isNumber)
         HScroll1->setValue(stored);
     loop.setPause(HScroll1->value());

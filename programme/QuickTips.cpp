@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QuickTips.h"
 
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "TimeSource.h"
 #include "Timer.h"
@@ -144,8 +145,7 @@ void QuickTips::clearTip()
 void QuickTips::switchClicked(bool checked)
 {
     m_switchChecked = checked;
-    m_settings.write(QStringLiteral("cycletips"), QStringLiteral("val"),
-                     checked ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.write(SettingKeys::tipsOff(), checked ? QStringLiteral("1") : QStringLiteral("0"));
     ToolTipTimer->setEnabled(false);
     TipRemover->setEnabled(false);
 }

@@ -5,6 +5,7 @@
 #include "HelpContext.h"
 #include "NumericText.h"
 #include "Screen.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "WindowLook.h"
 
@@ -145,8 +146,7 @@ QuickTipsAttachment::QuickTipsAttachment(QWidget& window, AppContext& context,
 
 void QuickTipsAttachment::restoreSwitch()
 {
-    const bool stored = equalsNumber(
-        m_context.settings.read(QStringLiteral("cycletips"), QStringLiteral("val"), 0), 1);
+    const bool stored = equalsNumber(m_context.settings.read(SettingKeys::tipsOff()), 1);
     if (!m_switch) {
         m_tips->setSwitchChecked(stored);
         return;

@@ -17,7 +17,7 @@ class QuickTipsAttachment : public QObject {
     Q_OBJECT
 public:
     // Call once the window's controls exist, in place of restoring Check1:
-    // starts both tip timers, then sets Check1 from "cycletips" / "val"
+    // starts both tip timers, then sets Check1 from SettingKeys::tipsOff()
     // (its click handling runs when the value changes). The attachment is a
     // child of `window` and remembers the tips for the whole run.
     static QuickTipsAttachment* attach(QWidget& window, AppContext& context);

@@ -2,21 +2,13 @@
 #include "StoredProgramme.h"
 
 #include "PhraseSlots.h"
+#include "SettingKeys.h"
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
 
 #include <QRegularExpression>
 
 namespace StoredProgramme {
-
-namespace {
-const QString section = QStringLiteral("cycle");
-
-QString itemKey(int index)
-{
-    return QStringLiteral("playitem%1").arg(index);
-}
-} // namespace
 
 int leadingNumber(const QString& text)
 {
@@ -33,17 +25,17 @@ int leadingNumber(const QString& text)
 
 Times readTimes(const SettingsStore& settings)
 {
-    return {
-        leadingNumber(settings.read(section, QStringLiteral("play_amt"), QStringLiteral("120"))),
-        leadingNumber(settings.read(section, QStringLiteral("silence_amt"), QStringLiteral("30"))),
-        leadingNumber(settings.read(section, QStringLiteral("cycle_val"), QStringLiteral("3")))};
+    return {leadingNumber(settings.read(SettingKeys::playMinutes())),
+            leadingNumber(settings.read(SettingKeys::silenceMinutes())),
+            leadingNumber(settings.read(SettingKeys::cycleCount()))};
 }
 
 QStringList readBorneEntries(const SettingsStore& settings, int cycles)
 {
     QStringList entries;
     for (int i = 0; i <= cycles; ++i) {
-        const QString entry = settings.read(section, itemKey(i), QStringLiteral("Hello"));
+        // A missing entry reads as the first shipped phrase.
+        const QString entry = settings.read(SettingKeys::playItem(i), QStringLiteral("Hello"));
         if (PhraseSlots::lookup(settings, entry))
             entries.append(entry);
     }
@@ -54,19 +46,19 @@ QStringList readRawEntries(const SettingsStore& settings, int cycles)
 {
     QStringList entries;
     for (int i = 0; i <= cycles; ++i)
-        entries.append(settings.read(section, itemKey(i)));
+        entries.append(settings.read(SettingKeys::playItem(i)));
     return entries;
 }
 
 bool store(SettingsStore& settings, int play, int silence, int cycles, const QStringList& entries)
 {
     SettingsBatch batch;
-    batch.removeSection(section)
-        .set(section, QStringLiteral("play_amt"), QString::number(play))
-        .set(section, QStringLiteral("silence_amt"), QString::number(silence))
-        .set(section, QStringLiteral("cycle_val"), QString::number(cycles));
+    batch.removeSection(SettingKeys::programmeSection())
+        .set(SettingKeys::playMinutes(), QString::number(play))
+        .set(SettingKeys::silenceMinutes(), QString::number(silence))
+        .set(SettingKeys::cycleCount(), QString::number(cycles));
     for (int i = 0; i < entries.size(); ++i)
-        batch.set(section, itemKey(i), entries.at(i));
+        batch.set(SettingKeys::playItem(i), entries.at(i));
     return settings.apply(batch);
 }
 

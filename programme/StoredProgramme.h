@@ -6,7 +6,7 @@
 
 class SettingsStore;
 
-// The programme as the settings hold it: section "cycle".
+// The programme as the settings hold it: SettingKeys::programmeSection().
 namespace StoredProgramme {
 
 struct Times {

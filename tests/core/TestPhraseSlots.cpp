@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhraseSlots.h"
+#include "SettingKeys.h"
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
 
@@ -10,10 +11,10 @@ class TestPhraseSlots : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void slotKeys();
     void defaultFilePathJoinsWithOneSeparator_data();
     void defaultFilePathJoinsWithOneSeparator();
     void defaultNames();
+    void nameAndFileAreWrittenAndReadBack_data();
     void nameAndFileAreWrittenAndReadBack();
     void lookupGivesTheLowestExactMatch_data();
     void lookupGivesTheLowestExactMatch();
@@ -28,12 +29,6 @@ void TestPhraseSlots::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<SettingsStore>(m_dir->path() + QStringLiteral("/avilo.ini"));
-}
-
-void TestPhraseSlots::slotKeys()
-{
-    QCOMPARE(PhraseSlots::slotKey(1), QStringLiteral("word1"));
-    QCOMPARE(PhraseSlots::slotKey(8), QStringLiteral("word8"));
 }
 
 void TestPhraseSlots::defaultFilePathJoinsWithOneSeparator_data()
@@ -75,17 +70,26 @@ void TestPhraseSlots::defaultNames()
         QCOMPARE(PhraseSlots::defaultName(slot), expected[slot - 1]);
 }
 
+void TestPhraseSlots::nameAndFileAreWrittenAndReadBack_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("key"); // as the settings file spells it
+    QTest::newRow("first") << 1 << "word1";
+    QTest::newRow("middle") << 3 << "word3";
+    QTest::newRow("last") << 8 << "word8";
+}
+
 void TestPhraseSlots::nameAndFileAreWrittenAndReadBack()
 {
-    QCOMPARE(PhraseSlots::file(*m_settings, 3), QString());
+    QFETCH(int, slot);
+    QFETCH(QString, key);
+    QCOMPARE(PhraseSlots::file(*m_settings, slot), QString());
     QVERIFY(
-        PhraseSlots::write(*m_settings, 3, QStringLiteral("Polly"), QStringLiteral("/x/p.wav")));
-    QCOMPARE(PhraseSlots::name(*m_settings, 3), QStringLiteral("Polly"));
-    QCOMPARE(PhraseSlots::file(*m_settings, 3), QStringLiteral("/x/p.wav"));
-    QCOMPARE(m_settings->read(QStringLiteral("words"), QStringLiteral("word3")),
-             QStringLiteral("Polly"));
-    QCOMPARE(m_settings->read(QStringLiteral("files"), QStringLiteral("word3")),
-             QStringLiteral("/x/p.wav"));
+        PhraseSlots::write(*m_settings, slot, QStringLiteral("Polly"), QStringLiteral("/x/p.wav")));
+    QCOMPARE(PhraseSlots::name(*m_settings, slot), QStringLiteral("Polly"));
+    QCOMPARE(PhraseSlots::file(*m_settings, slot), QStringLiteral("/x/p.wav"));
+    QCOMPARE(m_settings->read(QStringLiteral("words"), key), QStringLiteral("Polly"));
+    QCOMPARE(m_settings->read(QStringLiteral("files"), key), QStringLiteral("/x/p.wav"));
 }
 
 void TestPhraseSlots::lookupGivesTheLowestExactMatch_data()
@@ -105,7 +109,7 @@ void TestPhraseSlots::lookupGivesTheLowestExactMatch()
     QFETCH(int, slot);
     const QStringList names = {"Hello", "Polly", "Hey", "", "Polly", "x", "Rooster", "y"};
     for (int i = 0; i < 8; ++i)
-        m_settings->write(QStringLiteral("words"), PhraseSlots::slotKey(i + 1), names[i]);
+        m_settings->write(SettingKeys::slotName(i + 1), names[i]);
     const auto found = PhraseSlots::lookup(*m_settings, text);
     QCOMPARE(found.value_or(0), slot);
 }

@@ -2,6 +2,7 @@
 #include "PhraseSlots.h"
 #include "PlayList.h"
 #include "ProgrammeEditor.h"
+#include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "StoredProgramme.h"
 
@@ -46,9 +47,8 @@ void TestProgrammeEditor::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("avilo.ini")));
     for (int slot = 1; slot <= 8; ++slot)
-        m_settings->write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                          PhraseSlots::defaultName(slot));
-    m_settings->write(QStringLiteral("words"), PhraseSlots::slotKey(8), QString());
+        m_settings->write(SettingKeys::slotName(slot), PhraseSlots::defaultName(slot));
+    m_settings->write(SettingKeys::slotName(8), QString());
     m_list = std::make_unique<PlayList>();
     m_editor = std::make_unique<ProgrammeEditor>(*m_list, *m_settings);
 }

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "PhraseSlots.h"
+#include "SettingKeys.h"
 
 #include <QDir>
 
@@ -20,6 +21,5 @@ AppContext TestEnvironment::context(WaveAudio* audio)
 void TestEnvironment::writeDefaultNames()
 {
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
-        settings.write(QStringLiteral("words"), PhraseSlots::slotKey(slot),
-                       PhraseSlots::defaultName(slot));
+        settings.write(SettingKeys::slotName(slot), PhraseSlots::defaultName(slot));
 }
