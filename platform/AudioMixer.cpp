@@ -226,12 +226,14 @@ void AudioMixer::openStreamIfWanted()
     if (m_stream || m_closing || !wantsStream())
         return;
     if (!m_context) {
-        // Sound is wanted now: no waiting for the next attempt.
+        // Sound is wanted now: no waiting for the next attempt. Connecting
+        // is left to the mixer's thread all the same, as a server named by
+        // its host may take a name lookup.
         if (m_retry) {
             pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
             m_retry = nullptr;
         }
-        connect(); // the stream follows once the connection is ready
+        reconnectLater(0); // the stream follows once the connection is ready
     } else if (!m_retry) {
         openStream();
     }
