@@ -39,9 +39,8 @@ public:
     // sound of a click to be placed on its grid.
     static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
-    static constexpr std::chrono::milliseconds DefaultRestAfter{5000};
-
-    explicit AudioMixer(std::chrono::milliseconds restAfter = DefaultRestAfter);
+    // The stream is closed after `restAfter` with nothing sounding or due.
+    explicit AudioMixer(std::chrono::milliseconds restAfter);
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
