@@ -83,11 +83,12 @@ Outcome measure(const QString& slotFile, bool realAudio)
         const qint64 firstSince = clock.nsecsElapsed();
         longest = std::max(longest, firstSince - lastTick);
         lastTick = firstSince;
-        QTest::qWaitFor([&] { return !recorder->preparingTake(); }, 60000);
+        const bool ended = QTest::qWaitFor([&] { return !recorder->preparingTake(); }, 60000);
         outcome.endedMs = clock.nsecsElapsed() / 1e6;
         QTest::qWait(1000);
         outcome.longestGapMs = longest / 1e6;
-        outcome.result = recorder->takeStarted() ? QStringLiteral("take started")
+        outcome.result = !ended                    ? QStringLiteral("still preparing after 60 s")
+                         : recorder->takeStarted() ? QStringLiteral("take started")
                          : env.dialogs.shown().size() > 1 || (env.dialogs.shown().size() == 1 &&
                                                               env.dialogs.shown()[0].style == 16)
                              ? QStringLiteral("refused with its message")
