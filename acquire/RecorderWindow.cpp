@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThreadPool>
 
 using namespace std::chrono_literals;
 
@@ -56,8 +57,10 @@ void prepare(WaveDevice& device, const QString& path)
 
 RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_chooser(chooser),
-      m_session(context.programDir, context.audio.heldPaths())
+      m_session(context.programDir, context.audio.heldPaths()),
+      m_fileSteps(std::make_unique<QThreadPool>())
 {
+    m_fileSteps->setMaxThreadCount(1);
     loadParlavoResources();
     setObjectName(QStringLiteral("record"));
     setWindowTitle(QStringLiteral("Record"));
@@ -81,7 +84,12 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
 }
 
-RecorderWindow::~RecorderWindow() = default;
+RecorderWindow::~RecorderWindow()
+{
+    // A backup still being copied is given up; what is queued after it runs.
+    m_session.cancelCopies();
+    m_fileSteps->waitForDone();
+}
 
 QRect RecorderWindow::twips(int left, int top, int width, int height) const
 {
@@ -274,7 +282,7 @@ bool RecorderWindow::eventFilter(QObject* watched, QEvent* event)
 
 Answer RecorderWindow::ask(const QString& text, int style)
 {
-    return m_context.dialogs.message(title, text, style);
+    return m_context.dialogs.message(this, title, text, style);
 }
 
 void RecorderWindow::pressLook(PictureButton* button, const QString& picture)
@@ -305,6 +313,7 @@ void RecorderWindow::setLamp(bool lit)
 void RecorderWindow::play()
 {
     Timer1->setEnabled(false);
+    m_awaitedPress = 0; // a take still waiting for its files does not start
     Image3->setEnabled(true);
     Image1->setEnabled(false);
     pressLook(Image1, playDown);
@@ -317,6 +326,7 @@ void RecorderWindow::play()
 void RecorderWindow::stop()
 {
     Timer1->setEnabled(false);
+    m_awaitedPress = 0; // a take still waiting for its files does not start
     Image1->setEnabled(true);
     Image3->setEnabled(false);
     setLamp(false);
@@ -352,50 +362,83 @@ void RecorderWindow::record()
         }
     }
     mrec->command(QStringLiteral("Close"));
+    m_awaitedPress = 0;
     Image3->setEnabled(true);
-    mnuSave->setEnabled(true);
+    // The earlier take is gone; "&Save recording" comes on again when the new
+    // one starts, once its files are ready.
+    mnuSave->setEnabled(false);
     if (!m_nameTyped) {
         m_ownTake = true;
     } else {
         newone();
     }
-    if (!prepareTarget())
+    const QString target = m_nameTyped
+                               ? m_session.newNameTarget(m_newName)
+                               : PhraseSlots::file(m_context.settings, m_context.state.chosenSlot);
+    if (!mayRecordInto(target))
         return;
-    prepare(*mrec, m_session.recPath());
+    const quint64 press = m_awaitedPress = ++m_presses;
+    const auto kind =
+        m_nameTyped ? RecordingSession::Target::NewName : RecordingSession::Target::OwnFile;
+    runFileStep([this, press, target, kind] {
+        const RecordingSession::Result result = m_session.prepareFiles(target, kind);
+        QMetaObject::invokeMethod(
+            this, [this, press, result, target] { startTake(press, result, target); },
+            Qt::QueuedConnection);
+    });
+}
+
+// The record-over question while a player holds the target. False ends the
+// press.
+bool RecorderWindow::mayRecordInto(const QString& target)
+{
+    while (m_session.inUse(target)) {
+        if (ask(QStringLiteral("Do you want to record over this phrase?"),
+                MessageStyle::YesNoQuestionDefaultNo) != Answer::Yes) {
+            restLook(Image2, recordUp);
+            return false;
+        }
+        restLook(Image2, recordUp);
+        mplay->command(QStringLiteral("Close"));
+    }
+    return true;
+}
+
+// The files of Record press `press` are ready, or refused.
+void RecorderWindow::startTake(quint64 press, RecordingSession::Result result,
+                               const QString& target)
+{
+    if (press != m_awaitedPress || m_closing)
+        return; // a later press, Play, Stop or the close came first
+    m_awaitedPress = 0;
+    if (result == RecordingSession::Result::NotAFile) {
+        restLook(Image2, recordUp);
+        ask(QStringLiteral("Nothing can be recorded into %1, because it is not an ordinary file.")
+                    .arg(target) +
+                QChar(10) + QStringLiteral("Type a new name for your phrase or press cancel."),
+            MessageStyle::Critical);
+        return;
+    }
+    // Any other failure ends the press without a message.
+    if (result != RecordingSession::Result::Ready)
+        return;
+    m_recPath = target;
+    mnuSave->setEnabled(true);
+    prepare(*mrec, target);
     mrec->command(QStringLiteral("record"));
     Timer1->setEnabled(true);
     setLamp(true);
     m_takeStarted = true;
 }
 
-// The files for a Record press: backups made, the target cleared. False ends
-// the press.
-bool RecorderWindow::prepareTarget()
+void RecorderWindow::runFileStep(std::function<void()> step)
 {
-    for (;;) {
-        const RecordingSession::Result result =
-            m_nameTyped ? m_session.prepareNewName(m_newName)
-                        : m_session.prepareOwnFile(
-                              PhraseSlots::file(m_context.settings, m_context.state.chosenSlot));
-        switch (result) {
-        case RecordingSession::Result::Ready:
-            return true;
-        case RecordingSession::Result::Failed:
-            // Nothing records now, so there is nothing to save.
-            mnuSave->setEnabled(false);
-            return false;
-        case RecordingSession::Result::InUse:
-            if (ask(QStringLiteral("Do you want to record over this phrase?"),
-                    MessageStyle::YesNoQuestionDefaultNo) == Answer::Yes) {
-                restLook(Image2, recordUp);
-                mplay->command(QStringLiteral("Close"));
-                continue;
-            }
-            mnuSave->setEnabled(false);
-            restLook(Image2, recordUp);
-            return false;
-        }
-    }
+    m_fileSteps->start(std::move(step));
+}
+
+void RecorderWindow::putBackLater()
+{
+    runFileStep([this] { m_session.putBack(); });
 }
 
 void RecorderWindow::limitReached()
@@ -438,17 +481,19 @@ void RecorderWindow::savit()
 
     const int slot = m_context.state.chosenSlot;
     const QString name = text1->text().trimmed();
-    bool stored = false;
-    if (written) {
-        m_session.saved();
-        stored = slot < 1 || slot > PhraseSlots::Count ||
-                 PhraseSlots::write(m_context.settings, slot, name, m_session.recPath());
-    }
+    const bool stored = written && (slot < 1 || slot > PhraseSlots::Count ||
+                                    PhraseSlots::write(m_context.settings, slot, name, m_recPath));
     if (stored) {
+        m_saved = true;
+        runFileStep([this] { m_session.saved(); });
         m_chooser.setPhraseName(slot, name);
     } else {
         // The slot keeps its name and file, and the file its old sound.
-        m_session.putBack();
+        runFileStep([this, written] {
+            if (written)
+                m_session.written();
+            m_session.putBack();
+        });
         ask(QStringLiteral("Your recording could not be saved, so your phrase was left as it "
                            "was.") +
                 QChar(10) +
@@ -466,9 +511,9 @@ void RecorderWindow::unloadit()
 {
     Timer1->setEnabled(false);
     if (!mnuSave->isEnabled()) {
-        // A take that was refused may have moved a file aside already.
-        if (m_session.hasChanges())
-            m_session.putBack();
+        // A take that was refused or never started may have left backups.
+        if (!m_saved)
+            putBackLater();
         return;
     }
     mplay->command(QStringLiteral("Stop"));
@@ -481,7 +526,7 @@ void RecorderWindow::unloadit()
     ask(QStringLiteral("No changes were saved!"), 70);
     mplay->command(QStringLiteral("Close"));
     mrec->command(QStringLiteral("Close"));
-    m_session.putBack();
+    putBackLater();
     mnuSave->setEnabled(false);
 }
 
@@ -490,8 +535,13 @@ void RecorderWindow::programEnding()
     Timer1->setEnabled(false);
     mrec->command(QStringLiteral("close"));
     mplay->command(QStringLiteral("close"));
-    if (m_session.hasChanges())
-        m_session.putBack();
+    m_awaitedPress = 0;
+    if (!m_saved) {
+        m_session.cancelCopies();
+        putBackLater();
+    }
+    // The program ends next: what is queued runs to its end first.
+    m_fileSteps->waitForDone();
 }
 
 void RecorderWindow::closeEvent(QCloseEvent* event)

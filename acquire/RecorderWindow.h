@@ -4,6 +4,7 @@
 #include "RecordingSession.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QThreadPool;
 class SlotChooser;
 class TiledBackground;
 class Timer;
@@ -41,6 +43,8 @@ public:
     bool nameTyped() const { return m_nameTyped; }
     bool ownTake() const { return m_ownTake; }
     bool takeStarted() const { return m_takeStarted; }
+    // A Record press waits for its files to be made ready.
+    bool preparingTake() const { return m_awaitedPress != 0; }
     const RecordingSession& session() const { return m_session; }
 
 protected:
@@ -60,7 +64,10 @@ private:
     void play();
     void stop();
     void record();
-    bool prepareTarget();
+    bool mayRecordInto(const QString& target);
+    void startTake(quint64 press, RecordingSession::Result result, const QString& target);
+    void runFileStep(std::function<void()> step);
+    void putBackLater();
     void limitReached();
     void editSoundLevels();
     void setLamp(bool lit);
@@ -69,6 +76,8 @@ private:
     AppContext& m_context;
     SlotChooser& m_chooser;
     RecordingSession m_session;
+    // The session's file steps, one after another, off the window's thread.
+    std::unique_ptr<QThreadPool> m_fileSteps;
 
     TiledBackground* m_client = nullptr;
     QLineEdit* text1 = nullptr;
@@ -93,6 +102,10 @@ private:
 
     QString m_origPath; // orig_path
     QString m_newName;  // new_name
+    QString m_recPath;  // rec_path, once its files are ready
+    quint64 m_presses = 0;
+    quint64 m_awaitedPress = 0; // the Record press whose files are being prepared
+    bool m_saved = false;
     bool m_nameTyped = false;
     bool m_ownTake = false;
     bool m_takeStarted = false;

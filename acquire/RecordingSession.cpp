@@ -3,44 +3,12 @@
 
 #include "HeldPaths.h"
 
+#include "FileSteps.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
-
-// Copies `from` over `to` whole or not at all: written beside `to`, synced,
-// then renamed into place.
-bool copyReplacing(const QString& from, const QString& to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QFileInfo target(to);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.copy-XXXXXX.wav"));
-    if (!temp.open())
-        return false;
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 16);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (temp.write(block) != block.size())
-            return false;
-    }
-    if (!temp.flush() || ::fsync(temp.handle()) != 0)
-        return false;
-    // The copy keeps the source's permissions, not the private ones of a
-    // temporary file.
-    temp.setPermissions(source.permissions());
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false);
-    return true;
-}
 
 bool samePath(const QString& a, const QString& b)
 {
@@ -69,38 +37,55 @@ QString RecordingSession::backupPath(int number) const
            QStringLiteral(".wav");
 }
 
+QString RecordingSession::newNameTarget(const QString& name) const
+{
+    return m_programDir + QLatin1Char('/') + name + QStringLiteral(".wav");
+}
+
+bool RecordingSession::inUse(const QString& target) const
+{
+    return m_held.isHeld(target);
+}
+
 RecordingSession::Result RecordingSession::prepareOwnFile(const QString& slotFile)
 {
-    return makeRoomFor(slotFile, true);
+    if (slotFile.isEmpty())
+        return Result::Failed;
+    if (inUse(slotFile))
+        return Result::InUse;
+    return prepareFiles(slotFile, Target::OwnFile);
 }
 
 RecordingSession::Result RecordingSession::prepareNewName(const QString& name)
 {
-    return makeRoomFor(m_programDir + QLatin1Char('/') + name + QStringLiteral(".wav"), false);
+    const QString target = newNameTarget(name);
+    if (inUse(target))
+        return Result::InUse;
+    return prepareFiles(target, Target::NewName);
 }
 
-RecordingSession::Result RecordingSession::makeRoomFor(const QString& path, bool alwaysBackUp)
+RecordingSession::Result RecordingSession::prepareFiles(const QString& target, Target kind)
 {
-    if (path.isEmpty())
+    if (target.isEmpty())
         return Result::Failed;
-    if (m_held.isHeld(path))
-        return Result::InUse;
-    const bool existed = QFileInfo::exists(path);
-    // Opened for appending: proves the file can be written without changing it.
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+    const FileSteps::Kind found = FileSteps::kindOf(target);
+    if (found == FileSteps::Kind::Other)
+        return Result::NotAFile;
+    if (found == FileSteps::Kind::Unreadable)
         return Result::Failed;
-    probe.close();
-    if (alwaysBackUp || existed) {
-        if (!backUp(path, existed)) {
-            if (!existed)
-                QFile::remove(path);
+    const bool existed = found == FileSteps::Kind::Regular;
+    // The take is renamed into the target's folder later: that folder must
+    // take new files, and an existing target must be one we may write.
+    if (existed ? !(FileSteps::canWrite(target) && FileSteps::canCreateBeside(target))
+                : !FileSteps::canCreate(target))
+        return Result::Failed;
+    if (kind == Target::OwnFile || existed) {
+        if (!backUp(target, existed))
             return Result::Failed;
-        }
+    } else if (!firstChangeOf(target)) {
+        m_changes.append({target, false, QString()});
     }
-    if (!QFile::remove(path))
-        return Result::Failed;
-    m_recPath = path;
+    m_recPath = target;
     return Result::Ready;
 }
 
@@ -137,42 +122,42 @@ RecordingSession::Change* RecordingSession::firstChangeOf(const QString& path)
 bool RecordingSession::backUp(const QString& path, bool existed)
 {
     const QString backup = nextBackupPath();
-    if (!copyReplacing(path, backup))
+    // A missing own file is backed up as an empty one: the backup numbers
+    // stay one per press.
+    const bool made = existed ? FileSteps::cloneReplacing(path, backup, m_cancelled)
+                              : FileSteps::emptyReplacing(backup);
+    if (!made)
         return false;
     m_backups.append(backup);
     // The first backup of a file holds what it was before this opening.
-    if (Change* earlier = firstChangeOf(path)) {
-        earlier->open = true;
-    } else {
+    if (!firstChangeOf(path))
         m_changes.append({path, existed, existed ? backup : QString()});
-    }
     return true;
 }
 
 bool RecordingSession::restore(Change& change)
 {
+    const std::atomic<bool> never = false;
     if (change.existed) {
-        if (!copyReplacing(change.backup, change.path))
+        if (!FileSteps::cloneReplacing(change.backup, change.path, never))
             return false;
     } else if (QFileInfo::exists(change.path) && !QFile::remove(change.path)) {
         return false;
     }
-    change.open = false;
+    change.replaced = false;
     return true;
 }
 
-bool RecordingSession::saved()
+void RecordingSession::written()
 {
-    bool all = true;
-    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
-        if (!it->open)
-            continue;
-        if (samePath(it->path, m_recPath))
-            it->open = false;
-        else
-            all = restore(*it) && all;
-    }
-    return all;
+    if (Change* change = firstChangeOf(m_recPath))
+        change->replaced = true;
+}
+
+void RecordingSession::saved()
+{
+    for (Change& change : m_changes)
+        change.replaced = false;
 }
 
 bool RecordingSession::putBack()
@@ -180,7 +165,7 @@ bool RecordingSession::putBack()
     bool all = true;
     QStringList keep;
     for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
-        if (it->open && !restore(*it)) {
+        if (it->replaced && !restore(*it)) {
             all = false;
             keep.append(it->backup);
         }
@@ -196,7 +181,7 @@ bool RecordingSession::putBack()
 bool RecordingSession::hasChanges() const
 {
     for (const Change& change : m_changes) {
-        if (change.open)
+        if (change.replaced)
             return true;
     }
     return false;

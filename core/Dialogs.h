@@ -3,6 +3,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // Answers as the message-box numbering gives them.
 enum class Answer {
     Ok = 1,
@@ -30,7 +32,15 @@ constexpr int YesNoQuestionDefaultNo = 292;
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    virtual Answer message(const QString& title, const QString& text, int style) = 0;
+    // A box that belongs to `parent`, the window that asks: the window
+    // manager places it over that window and keeps it with it.
+    virtual Answer message(QWidget* parent, const QString& title, const QString& text,
+                           int style) = 0;
+    // A box over whichever window of the program is active.
+    Answer message(const QString& title, const QString& text, int style)
+    {
+        return message(nullptr, title, text, style);
+    }
     // The chosen path, or empty when the user cancelled.
     virtual QString openFile(const QString& title, const QString& filter,
                              const QString& initialDir) = 0;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <vector>
@@ -64,22 +65,28 @@ QMessageBox::Icon iconFor(int style)
 
 } // namespace
 
-Answer QtDialogs::message(const QString& title, const QString& text, int style)
+Answer QtDialogs::message(QWidget* parent, const QString& title, const QString& text, int style)
 {
-    QMessageBox box(iconFor(style), title, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // On the heap and watched: a parent that goes away while the box is open
+    // takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(iconFor(style), title, text, QMessageBox::NoButton,
+                                                parent ? parent : QApplication::activeWindow());
     const auto specs = buttonsFor(style & 0x0F);
     std::vector<QAbstractButton*> buttons;
     for (const auto& spec : specs)
-        buttons.push_back(box.addButton(spec.text, spec.role));
+        buttons.push_back(box->addButton(spec.text, spec.role));
     const auto defaultIndex = static_cast<std::size_t>((style >> 8) & 0x0F);
     if (defaultIndex < buttons.size())
-        box.setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex]));
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (box.clickedButton() == buttons[i])
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex]));
+    box->exec();
+    QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+    for (std::size_t i = 0; clicked && i < buttons.size(); ++i) {
+        if (clicked == buttons[i]) {
+            delete box;
             return specs[i].answer;
+        }
     }
+    delete box;
     // Closed with Escape or the close box: the cancelling answer of the set.
     for (const auto& spec : specs) {
         if (spec.role == QMessageBox::RejectRole || spec.role == QMessageBox::NoRole)

@@ -3,10 +3,12 @@
 
 #include "Dialogs.h"
 
-// Modal message boxes and the file-open dialog, over the active window.
+// Modal message boxes and the file-open dialog, over the window that asks or
+// else the active window.
 class QtDialogs : public Dialogs {
 public:
-    Answer message(const QString& title, const QString& text, int style) override;
+    using Dialogs::message;
+    Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
 };

@@ -9,9 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <cstdio>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +27,36 @@ const QString title = QStringLiteral("Parlavo!");
 const QString recordOver = QStringLiteral("Do you want to record over this phrase?");
 const QString saveQuestion = QStringLiteral("Do you want to save your Phrase?");
 const QString noChanges = QStringLiteral("No changes were saved!");
+const char* const childVariable = "PARLAVO_TEST_RECORD_UNTIL_KILLED";
+
+// While it lives, the calling thread obeys file permissions even when the
+// tests run as root.
+class PermissionsObeyed {
+public:
+    PermissionsObeyed()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_dropped = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &=
+            ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_dropped = m_dropped && ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~PermissionsObeyed()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 } // namespace
 
 // The recorder's wiring, through the chooser, with players that record their
@@ -44,6 +81,10 @@ private slots:
     void stopCancelsTheLimit();
     void failingSaveLeavesTheSlotAsItWas();
     void programEndingPutsTheFilesBack();
+    void failedSaveLeavesTheOwnFileByteIdentical();
+    void killBetweenRecordAndSaveLeavesTheSlotsFile();
+    void whatIsNoFileIsRefused_data();
+    void whatIsNoFileIsRefused();
     void picturesPressAndComeBack();
     void soundLevelsStartTheFirstToolOrSaySorry();
     void helpMenuAsksTheViewer();
@@ -60,6 +101,8 @@ private:
         return found;
     }
     void press(const char* image);
+    // Record, and what it started once its files are ready.
+    void record();
     QAction* action(const char* name) { return rec<QAction>(name); }
     QByteArray content(const QString& name) const;
     void writeFile(const QString& name, const QByteArray& bytes);
@@ -127,6 +170,13 @@ void TestRecorderWindow::press(const char* image)
         QTest::mouseRelease(button, Qt::LeftButton);
 }
 
+void TestRecorderWindow::record()
+{
+    press("Image2");
+    if (m_recorder)
+        QTRY_VERIFY(!m_recorder->preparingTake());
+}
+
 void TestRecorderWindow::expectChooserEnded()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,6 +219,8 @@ void TestRecorderWindow::micNoticeFollowsTheSetting()
         const QChar cr(13);
         QCOMPARE(m_env->dialogs.shown()[0].title, title);
         QCOMPARE(m_env->dialogs.shown()[0].style, 36);
+        // It belongs to the recorder: placed over it, not over the screen.
+        QCOMPARE(m_env->dialogs.shown()[0].parent, m_recorder.data());
         QCOMPARE(m_env->dialogs.shown()[0].text,
                  "You must have a microphone plugged into your sound card to record phrases." +
                      QString(cr) +
@@ -215,10 +267,11 @@ void TestRecorderWindow::recordOverOwnFile()
     const QString slotFile = m_env->file(QStringLiteral("Hey Cutie.wav"));
     QVERIFY(open());
     m_env->dialogs.willAnswer(yes ? Answer::Yes : Answer::No);
-    press("Image2");
+    record();
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     QCOMPARE(m_env->dialogs.shown()[0].text, recordOver);
     QCOMPARE(m_env->dialogs.shown()[0].style, 292);
+    QCOMPARE(m_env->dialogs.shown()[0].parent, m_recorder.data());
     QVERIFY(rec<QLabel>("Image3")->isEnabled());
     QVERIFY(m_recorder->ownTake());
     if (!yes) {
@@ -234,14 +287,16 @@ void TestRecorderWindow::recordOverOwnFile()
     QVERIFY(!mplay().isOpen());
     QCOMPARE(mrec().commands, (QStringList{"close", "open " + slotFile, "record"}));
     QCOMPARE(content(QStringLiteral("temp1.wav")), QByteArray("cutie"));
-    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("-"));
+    // The slot's file stays as it is until the recording is saved over it.
+    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
     QVERIFY(action("mnuSave")->isEnabled());
     QCOMPARE(rec<QLabel>("Image4")->property("lit").toBool(), true);
 
-    // A second Record: no question now, and temp2 holds the emptied file.
-    press("Image2");
+    // A second Record: no question now, and temp2 backs up the slot's file
+    // again, still holding its old sound.
+    record();
     QCOMPARE(m_env->dialogs.shown().size(), 1);
-    QCOMPARE(content(QStringLiteral("temp2.wav")), QByteArray(""));
+    QCOMPARE(content(QStringLiteral("temp2.wav")), QByteArray("cutie"));
 
     action("mnuSave")->trigger();
     expectChooserEnded();
@@ -256,7 +311,7 @@ void TestRecorderWindow::newNameRecordsBesideTheSlotFile()
 {
     QVERIFY(open());
     QTest::keyClicks(rec<QLineEdit>("text1"), QStringLiteral("  Polly  "));
-    press("Image2");
+    record();
     QVERIFY(m_env->dialogs.shown().isEmpty());
     QCOMPARE(m_recorder->session().recPath(), m_env->file(QStringLiteral("Polly.wav")));
     // Typed after Record: the name changes, the file does not.
@@ -321,15 +376,17 @@ void TestRecorderWindow::closingAsksOnceAndPutsTheOldSoundBack()
             text1->selectAll();
             QTest::keyClicks(text1, name);
         }
-        press("Image2");
+        record();
     }
     const bool asksOnClose = action("mnuSave")->isEnabled();
+    const QWidget* window = m_recorder.data();
     m_recorder->close();
     expectChooserEnded();
     int saveQuestions = 0;
     for (const auto& shown : m_env->dialogs.shown()) {
         saveQuestions += shown.text == saveQuestion ? 1 : 0;
         QCOMPARE(shown.title, title);
+        QCOMPARE(shown.parent, window);
         if (shown.text == noChanges)
             QCOMPARE(shown.style, 70);
         if (shown.text == saveQuestion)
@@ -382,7 +439,7 @@ void TestRecorderWindow::limitStopsAfterThirtySeconds()
 {
     QVERIFY(open());
     QTest::keyClicks(rec<QLineEdit>("text1"), QStringLiteral("Polly"));
-    press("Image2");
+    record();
     mrec().commands.clear();
     mplay().commands.clear();
     m_env->time.advance(29999ms);
@@ -410,7 +467,7 @@ void TestRecorderWindow::stopCancelsTheLimit()
 {
     QVERIFY(open());
     QTest::keyClicks(rec<QLineEdit>("text1"), QStringLiteral("Polly"));
-    press("Image2");
+    record();
     m_env->time.advance(20s);
     press("Image1"); // Play cancels the limit; the lamp stays lit
     QCOMPARE(rec<QLabel>("Image4")->property("lit").toBool(), true);
@@ -428,7 +485,7 @@ void TestRecorderWindow::failingSaveLeavesTheSlotAsItWas()
     QVERIFY(open());
     mrec().failSave = true;
     m_env->dialogs.willAnswer(Answer::Yes);
-    press("Image2");
+    record();
     m_env->dialogs.willAnswer(Answer::Ok);
     action("mnuSave")->trigger();
     expectChooserEnded();
@@ -442,12 +499,176 @@ void TestRecorderWindow::programEndingPutsTheFilesBack()
 {
     QVERIFY(open());
     m_env->dialogs.willAnswer(Answer::Yes);
-    press("Image2");
-    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("-"));
+    record();
+    QCOMPARE(content(QStringLiteral("temp1.wav")), QByteArray("cutie"));
     // The main window closes (the session ends): no closing steps, no questions.
     m_recorder->programEnding();
     QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
     QCOMPARE(content(QStringLiteral("temp1.wav")), QByteArray("-"));
+}
+
+// Recorded over the slot's own file, then the program folder made unwritable
+// (as a full disk would do): the save fails and the file is as it was.
+void TestRecorderWindow::failedSaveLeavesTheOwnFileByteIdentical()
+{
+    const QString slotFile = m_env->file(QStringLiteral("Hey Cutie.wav"));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(slotFile).constData(), &before), 0);
+    const QByteArray settingsBefore = [this] {
+        QFile file(m_env->settings.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(open());
+    m_env->dialogs.willAnswer(Answer::Yes);
+    record();
+    QVERIFY(action("mnuSave")->isEnabled());
+    m_env->dialogs.willAnswer(Answer::Ok);
+    const QFile::Permissions folder = QFile::permissions(m_env->programDir);
+    {
+        QVERIFY(QFile::setPermissions(m_env->programDir, QFile::ReadOwner | QFile::ExeOwner));
+        const PermissionsObeyed obeyed;
+        action("mnuSave")->trigger();
+    }
+    QVERIFY(QFile::setPermissions(m_env->programDir, folder));
+    expectChooserEnded();
+    QCOMPARE(m_env->dialogs.shown().size(), 2);
+    QCOMPARE(m_env->dialogs.shown()[1].style, 16);
+    QVERIFY(m_env->dialogs.shown()[1].text.startsWith(
+        QStringLiteral("Your recording could not be saved")));
+    QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(slotFile).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // As the next start finds it: the slot names the same file.
+    SettingsStore again(m_env->settings.path());
+    QCOMPARE(PhraseSlots::file(again, 3), slotFile);
+    QFile settingsFile(m_env->settings.path());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    QCOMPARE(settingsFile.readAll(), settingsBefore);
+}
+
+// Run as a child by killBetweenRecordAndSaveLeavesTheSlotsFile: opens the
+// recorder on slot 3, records over its own file, tells where its files are
+// and waits to be killed.
+static int recordUntilKilled()
+{
+    TestEnvironment env;
+    env.root.setAutoRemove(false);
+    env.fakeAudio.holdFiles = true;
+    env.writeDefaultNames();
+    env.settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
+    {
+        QFile file(env.file(QStringLiteral("Hey Cutie.wav")));
+        if (!file.open(QIODevice::WriteOnly) || file.write("cutie") != 5)
+            return 2;
+    }
+    AppContext context = env.context();
+    MainWindow main(context);
+    auto* chooser = new SlotChooser(context, main);
+    main.show();
+    main.findChild<QAction*>(QStringLiteral("mnu_phrase"))->trigger();
+    QTest::mouseClick(main.findChild<QLabel*>(QStringLiteral("O3")), Qt::LeftButton);
+    RecorderWindow* recorder = chooser->recorder();
+    if (!recorder)
+        return 3;
+    env.dialogs.willAnswer(Answer::Yes);
+    auto* recordButton = recorder->findChild<QLabel*>(QStringLiteral("Image2"));
+    QTest::mousePress(recordButton, Qt::LeftButton);
+    QTest::mouseRelease(recordButton, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return recorder->takeStarted(); }, 10000))
+        return 4;
+    std::printf("%s\n", qPrintable(env.root.path()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+void TestRecorderWindow::killBetweenRecordAndSaveLeavesTheSlotsFile()
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QByteArray line;
+    while (!line.endsWith('\n') && child.waitForReadyRead(30000))
+        line += child.readLine();
+    const QString root = QString::fromLocal8Bit(line.trimmed());
+    child.kill(); // SIGKILL: nothing of the program runs after it
+    QVERIFY(child.waitForFinished());
+    QVERIFY2(!root.isEmpty(), "the child did not start recording");
+    const auto cleanUp = qScopeGuard([root] { QDir(root).removeRecursively(); });
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    // The next start finds the slot naming its file, with its sound.
+    SettingsStore settings(root + QStringLiteral("/config/avilo/avilo.ini"));
+    const QString slotFile = root + QStringLiteral("/data/avilo/Hey Cutie.wav");
+    QCOMPARE(PhraseSlots::file(settings, 3), slotFile);
+    QFile file(slotFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("cutie"));
+}
+
+void TestRecorderWindow::whatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed"); // a new name, or empty for the slot's own file
+    QTest::newRow("the slot's file is a FIFO") << "fifo"
+                                               << "";
+    QTest::newRow("the slot's file is a folder") << "folder"
+                                                 << "";
+    QTest::newRow("the slot's file is a device") << "device"
+                                                 << "";
+    QTest::newRow("a new name that is a FIFO") << "fifo"
+                                               << "Polly";
+    QTest::newRow("a new name that is a folder") << "folder"
+                                                 << "Polly";
+}
+
+// Never opened, so a FIFO cannot hold the window; refused with a message,
+// nothing made.
+void TestRecorderWindow::whatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QString target = m_env->file((typed.isEmpty() ? QStringLiteral("Hey Cutie") : typed) +
+                                 QStringLiteral(".wav"));
+    if (kind == QLatin1String("device")) {
+        target = QStringLiteral("/dev/null");
+        QVERIFY(PhraseSlots::write(m_env->settings, 3, QStringLiteral("Hey Cutie"), target));
+    } else {
+        QFile::remove(target);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        else
+            QVERIFY(QDir().mkpath(target));
+    }
+    QVERIFY(open());
+    if (!typed.isEmpty()) {
+        auto* text1 = rec<QLineEdit>("text1");
+        text1->selectAll();
+        QTest::keyClicks(text1, typed);
+    }
+    m_env->dialogs.willAnswer(Answer::Ok);
+    record();
+    QCOMPARE(m_env->dialogs.shown().size(), 1);
+    const auto& shown = m_env->dialogs.shown()[0];
+    QCOMPARE(shown.title, title);
+    QCOMPARE(shown.style, 16);
+    QCOMPARE(shown.parent, m_recorder.data());
+    QCOMPARE(shown.text, "Nothing can be recorded into " + target +
+                             ", because it is not an ordinary file." + QChar(10) +
+                             "Type a new name for your phrase or press cancel.");
+    QVERIFY(!action("mnuSave")->isEnabled());
+    QCOMPARE(rec<QLabel>("Image4")->property("lit").toBool(), false);
+    QCOMPARE(mrec().commands, QStringList{"close"});
+    QCOMPARE(rec<QLabel>("Image2")->pos(), QPoint(1920 / 15, 1200 / 15));
+    QCOMPARE(QDir(m_env->programDir).entryList({QStringLiteral("temp*")}), QStringList());
+    m_recorder->close(); // nothing to ask
+    expectChooserEnded();
+    QVERIFY(!QFileInfo(target).isFile());
 }
 
 void TestRecorderWindow::picturesPressAndComeBack()
@@ -506,5 +727,14 @@ void TestRecorderWindow::helpMenuAsksTheViewer()
     QCOMPARE(action("mnufind")->property("helpContext").toInt(), 50);
 }
 
-QTEST_MAIN(TestRecorderWindow)
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qEnvironmentVariableIsSet(childVariable))
+        return recordUntilKilled();
+    TestRecorderWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestRecorderWindow.moc"

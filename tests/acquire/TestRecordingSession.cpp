@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Files = QMap<QString, QString>; // file name -> content; "-" missing
 
@@ -13,14 +17,18 @@ using Files = QMap<QString, QString>; // file name -> content; "-" missing
 // directory. Slot 3 holds "Hey Cutie.wav", slot 1 "Hello.wav". A step is one
 // of: own[:file] (Record over the slot's file), new:name (Record into a new
 // name), hold:file / release:file (a player holds it), slotfile:file=content
-// (another slot's file), save (the recording written to its file, then
-// saved), fail (a save that failed), no (closed without saving).
+// (another slot's file), fifo:file / folder:file (one in the file's place),
+// written (the recording renamed over its file, as the player saves it),
+// save (written, then the slot stored), fail (a save that failed), no
+// (closed without saving).
 class TestRecordingSession : public QObject {
     Q_OBJECT
 private slots:
     void nothingIsLostUnlessSavedOver_data();
     void nothingIsLostUnlessSavedOver();
     void backupsThatCannotBePutBackAreKept();
+    void backupsTakeNoCopyWhereTheyNeedNone_data();
+    void backupsTakeNoCopyWhereTheyNeedNone();
 
 private:
     QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
@@ -38,6 +46,10 @@ void TestRecordingSession::write(const QString& name, const QByteArray& content)
 
 QString TestRecordingSession::content(const QString& name) const
 {
+    // Never opened when it is not an ordinary file: a FIFO would not answer.
+    const QFileInfo info(path(name));
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("not a file");
     QFile file(path(name));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("-");
@@ -60,9 +72,27 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver_data()
     QTest::newRow("own file twice, No: put back from temp1, both backups deleted")
         << QStringList{"own", "own", "no"} << QStringList{"ready", "ready"}
         << Files{{cutie, "cutie"}, {"temp1.wav", "-"}, {"temp2.wav", "-"}};
-    QTest::newRow("own file twice, saved: temp2 is empty, temp1 the old sound")
+    QTest::newRow("own file twice, saved: both backups hold the old sound (it was never emptied)")
         << QStringList{"own", "own", "save"} << QStringList{"ready", "ready"}
-        << Files{{cutie, "REC"}, {"temp1.wav", "cutie"}, {"temp2.wav", ""}};
+        << Files{{cutie, "REC"}, {"temp1.wav", "cutie"}, {"temp2.wav", "cutie"}};
+    QTest::newRow("own file: untouched until the recording is written")
+        << QStringList{"own"} << QStringList{"ready"}
+        << Files{{cutie, "cutie"}, {"temp1.wav", "cutie"}};
+    QTest::newRow("own file, written but the slot not stored: the old sound back")
+        << QStringList{"own", "written", "no"} << QStringList{"ready"}
+        << Files{{cutie, "cutie"}, {"temp1.wav", "-"}};
+    QTest::newRow("new name, written but the slot not stored: no file left")
+        << QStringList{"new:Polly", "written", "no"} << QStringList{"ready"}
+        << Files{{"Polly.wav", "-"}, {cutie, "cutie"}, {"temp1.wav", "-"}};
+    QTest::newRow("own file is a FIFO: refused unopened, no backup")
+        << QStringList{"fifo:Hey Cutie.wav", "own", "no"} << QStringList{"not a file"}
+        << Files{{cutie, "not a file"}, {"temp1.wav", "-"}};
+    QTest::newRow("own file is a folder: refused, no backup")
+        << QStringList{"folder:Hey Cutie.wav", "own", "no"} << QStringList{"not a file"}
+        << Files{{cutie, "not a file"}, {"temp1.wav", "-"}};
+    QTest::newRow("new name is a FIFO: refused unopened")
+        << QStringList{"fifo:Polly.wav", "new:Polly", "no"} << QStringList{"not a file"}
+        << Files{{"Polly.wav", "not a file"}, {cutie, "cutie"}, {"temp1.wav", "-"}};
     QTest::newRow("own file held by the preview: nothing touched")
         << QStringList{"hold:Hey Cutie.wav", "own"} << QStringList{"in use"}
         << Files{{cutie, "cutie"}, {"temp1.wav", "-"}};
@@ -116,7 +146,7 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver()
     QFETCH(QStringList, results);
     QFETCH(Files, after);
 
-    QDir(m_dir.path()).removeRecursively();
+    QVERIFY(QDir(m_dir.path()).removeRecursively());
     QDir().mkpath(m_dir.path());
     write(QStringLiteral("Hey Cutie.wav"), "cutie");
     write(QStringLiteral("Hello.wav"), "hello");
@@ -131,9 +161,10 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver()
 
     QStringList got;
     const auto log = [&](RecordingSession::Result r) {
-        got.append(r == RecordingSession::Result::Ready   ? QStringLiteral("ready")
-                   : r == RecordingSession::Result::InUse ? QStringLiteral("in use")
-                                                          : QStringLiteral("failed"));
+        got.append(r == RecordingSession::Result::Ready      ? QStringLiteral("ready")
+                   : r == RecordingSession::Result::InUse    ? QStringLiteral("in use")
+                   : r == RecordingSession::Result::NotAFile ? QStringLiteral("not a file")
+                                                             : QStringLiteral("failed"));
     };
     for (const QString& step : steps) {
         const QString arg = step.section(QLatin1Char(':'), 1);
@@ -154,12 +185,20 @@ void TestRecordingSession::nothingIsLostUnlessSavedOver()
                 protectedPaths.append(path(arg.section(QLatin1Char('='), 0, 0)));
                 session.setProtectedPaths(protectedPaths);
             }
-        } else if (step == QLatin1String("save")) {
-            QFile recording(session.recPath());
+        } else if (step.startsWith(QLatin1String("fifo:"))) {
+            QFile::remove(path(arg));
+            QCOMPARE(::mkfifo(QFile::encodeName(path(arg)).constData(), 0644), 0);
+        } else if (step.startsWith(QLatin1String("folder:"))) {
+            QFile::remove(path(arg));
+            QVERIFY(QDir().mkpath(path(arg)));
+        } else if (step == QLatin1String("written") || step == QLatin1String("save")) {
+            QSaveFile recording(session.recPath());
             QVERIFY(recording.open(QIODevice::WriteOnly));
             recording.write("REC");
-            recording.close();
-            QVERIFY(session.saved());
+            QVERIFY(recording.commit());
+            session.written();
+            if (step == QLatin1String("save"))
+                session.saved();
         } else if (step == QLatin1String("no") || step == QLatin1String("fail")) {
             QVERIFY(session.putBack());
         } else {
@@ -192,8 +231,15 @@ void TestRecordingSession::backupsThatCannotBePutBackAreKept()
     RecordingSession session(dir.path(), held);
     session.setOriginal(slotFile);
     QCOMPARE(session.prepareOwnFile(slotFile), RecordingSession::Result::Ready);
-    QVERIFY(!QFile::exists(slotFile));
+    {
+        QSaveFile recording(slotFile);
+        QVERIFY(recording.open(QIODevice::WriteOnly));
+        recording.write("REC");
+        QVERIFY(recording.commit());
+    }
+    session.written();
     // Something now stands in the file's place: the sound cannot go back.
+    QVERIFY(QFile::remove(slotFile));
     QVERIFY(QDir().mkpath(slotFile + QStringLiteral("/in the way")));
     QVERIFY(!session.putBack());
     QVERIFY(session.hasChanges());
@@ -204,6 +250,65 @@ void TestRecordingSession::backupsThatCannotBePutBackAreKept()
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), QByteArray("cutie"));
     QVERIFY(!QFile::exists(session.backupPath(1)));
+}
+
+void TestRecordingSession::backupsTakeNoCopyWhereTheyNeedNone_data()
+{
+    QTest::addColumn<QString>("slotFolder"); // empty: the program directory
+    QTest::newRow("in the program directory: linked or cloned") << QString();
+    // Another file system: a copy, holes kept as holes.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        QTest::newRow("on another file system: copied") << QStringLiteral("/dev/shm");
+}
+
+// A 2 GB file that is mostly a hole, as the slot's own file: its backup costs
+// neither the time nor the room of a copy of 2 GB, and the file itself is
+// never rewritten.
+void TestRecordingSession::backupsTakeNoCopyWhereTheyNeedNone()
+{
+    QFETCH(QString, slotFolder);
+    QTemporaryDir programDir;
+    QTemporaryDir otherDir(slotFolder + QStringLiteral("/parlavo-XXXXXX"));
+    const QString folder = slotFolder.isEmpty() ? programDir.path() : otherDir.path();
+    const QString slotFile = folder + QStringLiteral("/Big.wav");
+    constexpr qint64 size = qint64(2) << 30;
+    {
+        QFile f(slotFile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("RIFF");
+        QVERIFY(f.resize(size));
+        QVERIFY(f.seek(size - 4));
+        f.write("tail");
+    }
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(slotFile).constData(), &before), 0);
+
+    HeldPaths held;
+    RecordingSession session(programDir.path(), held);
+    session.setOriginal(slotFile);
+    QCOMPARE(session.prepareOwnFile(slotFile), RecordingSession::Result::Ready);
+
+    const QString backup = session.backupPath(1);
+    struct stat copy {};
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(backup).constData(), &copy), 0);
+    QCOMPARE(::stat(QFile::encodeName(slotFile).constData(), &after), 0);
+    QCOMPARE(qint64(copy.st_size), size);
+    QVERIFY2(copy.st_ino == before.st_ino || qint64(copy.st_blocks) * 512 < (qint64(1) << 24),
+             "the backup is a full copy");
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile b(backup);
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.read(4), QByteArray("RIFF"));
+    QVERIFY(b.seek(size - 4));
+    QCOMPARE(b.read(4), QByteArray("tail"));
+    b.close();
+
+    QVERIFY(session.putBack());
+    QVERIFY(!QFile::exists(backup));
+    QCOMPARE(QFileInfo(slotFile).size(), size);
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSession)

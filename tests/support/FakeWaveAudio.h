@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QStringList>
 #include <functional>
 
@@ -28,7 +29,8 @@ public:
     QList<qint64> expected; // each announced deadline (ms); -1 for a withdrawal
     bool isOpen() const { return m_open; }
     std::function<void(const QString&)> onCommand;
-    // With holdFiles, "save" writes these bytes to the file name; it fails
+    // With holdFiles, "save" writes these bytes to a file beside the file
+    // name and renames it over that; it fails
     // when nothing was recorded since "Open", or when failSave is set.
     QByteArray recordingBytes = QByteArrayLiteral("RIFF recorded");
     bool failSave = false;
@@ -38,8 +40,8 @@ protected:
     {
         if (m_open)
             return log(QStringLiteral("open ") + fileName(), false);
-        // As the real player does: a file that exists is held while open.
-        if (m_held && QFileInfo::exists(fileName())) {
+        // As the real player does: an ordinary file is held while open.
+        if (m_held && QFileInfo(fileName()).isFile()) {
             m_heldPath = fileName();
             m_held->hold(m_heldPath);
         }
@@ -74,9 +76,11 @@ protected:
     {
         bool ok = m_open && m_recorded && !failSave;
         if (ok && m_held) {
-            QFile file(fileName());
+            // As the real player does: written beside the file, then renamed
+            // over it.
+            QSaveFile file(fileName());
             ok = file.open(QIODevice::WriteOnly) &&
-                 file.write(recordingBytes) == recordingBytes.size();
+                 file.write(recordingBytes) == recordingBytes.size() && file.commit();
         }
         return log(QStringLiteral("save"), ok);
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
 
-Answer ScriptedDialogs::message(const QString& title, const QString& text, int style)
+Answer ScriptedDialogs::message(QWidget* parent, const QString& title, const QString& text,
+                                int style)
 {
-    m_shown.append({title, text, style});
+    m_shown.append({title, text, style, parent});
     if (m_answers.isEmpty()) {
         m_unscripted.append(QStringLiteral("unscripted message: ") + text);
         return Answer::Cancel;

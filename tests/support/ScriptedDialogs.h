@@ -16,6 +16,7 @@ public:
         QString title;
         QString text;
         int style = 0;
+        const QWidget* parent = nullptr; // the window that asked; null: the active one
     };
 
     struct FileAsked {
@@ -27,7 +28,8 @@ public:
     void willAnswer(Answer answer) { m_answers.enqueue(answer); }
     void willChooseFile(const QString& path) { m_files.enqueue(path); }
 
-    Answer message(const QString& title, const QString& text, int style) override;
+    using Dialogs::message;
+    Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
 
