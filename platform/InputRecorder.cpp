@@ -67,7 +67,7 @@ void InputRecorder::stop()
     for (;;) {
         {
             Lock lock(m_connection.loop());
-            if (!m_stream || !m_delivering ||
+            if (!m_stream || m_rate == 0 ||
                 static_cast<qint64>(m_samples.size()) >= framesAt(stopNs))
                 break;
         }
@@ -173,6 +173,12 @@ void InputRecorder::onStreamState(pa_stream* s, void* self)
 {
     auto* recorder = static_cast<InputRecorder*>(self);
     switch (pa_stream_get_state(s)) {
+    case PA_STREAM_READY:
+        // The server has an input for the take: from here on it is a
+        // recording, silent or not.
+        if (recorder->m_rate == 0)
+            recorder->m_rate = static_cast<int>(pa_stream_get_sample_spec(s)->rate);
+        break;
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         // Its input went, or the server refused it: open one again in a while.
@@ -202,8 +208,6 @@ void InputRecorder::take()
             // the clock when it was heard, after silence for a stretch
             // with no input (a server that answered late or came back).
             m_delivering = true;
-            if (m_rate == 0)
-                m_rate = static_cast<int>(pa_stream_get_sample_spec(m_stream)->rate);
             pa_usec_t latency = 0;
             int negative = 0;
             qint64 heardNs = MonotonicClock::nowNs();

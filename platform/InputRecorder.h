@@ -36,8 +36,9 @@ public:
     void clear();
 
     // Once stopped: what was recorded, at the input's rate. Rate 0 and no
-    // samples when no input was heard during the whole take (no server, or
-    // one that never answered): silence is not taken for a recording.
+    // samples when no input was opened during the whole take (no server, no
+    // microphone, or a server that never answered): a take on no input is no
+    // recording.
     const std::vector<int16_t>& samples() const { return m_samples; }
     int rate() const { return m_rate; }
 
@@ -65,7 +66,7 @@ private:
     // The stream has delivered: its sound follows on from the take so far.
     bool m_delivering = false;
     qint64 m_startNs = 0;
-    // Known once an input was heard.
+    // Known once the server opened an input for the take.
     int m_rate = 0;
     std::vector<int16_t> m_samples;
 };

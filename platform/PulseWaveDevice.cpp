@@ -183,7 +183,7 @@ void PulseWaveDevice::stopRecording()
     if (!m_recorder.isRecording())
         return;
     m_recorder.stop();
-    // No input was heard during the take: there is nothing to save.
+    // The take had no input (no server, or none that answered): nothing to save.
     if (m_recorder.rate() == 0)
         m_hasRecording = false;
     const std::vector<int16_t>& recorded = m_recorder.samples();

@@ -331,7 +331,7 @@ void TestSoundServerLoss::aFrozenServerHoldsNoRecordingUp()
 {
     // The server freezes while a take runs on a connection made before: the
     // take ends and is saved, a new take starts and ends, without waiting
-    // for it. The new one heard nothing and is no recording.
+    // for it. The new one never had an input and is no recording.
     const QString take = m_env->file(QStringLiteral("take.wav"));
     QFile::remove(take);
     auto recorder = m_audio->createDevice();
