@@ -63,7 +63,7 @@ void InputRecorder::stop()
         return;
     const qint64 stopNs = MonotonicClock::nowNs();
     // The sound of the last few milliseconds is still on its way: wait for
-    // it while the input delivers.
+    // it while an input is open.
     for (;;) {
         {
             Lock lock(m_connection.loop());

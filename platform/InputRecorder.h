@@ -28,8 +28,8 @@ public:
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // Drops an earlier recording and starts a new one; false when there is
-    // no sound server connection to record through.
+    // Drops an earlier recording and starts a new one, whether or not a
+    // server answers yet; false only when libpulse cannot run at all.
     bool start();
     void stop();
     bool isRecording() const { return m_recording; }
