@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AudioMixer.h"
 
+#include "MonotonicClock.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <limits>
-#include <sched.h>
 #include <utility>
 
 namespace {
@@ -30,16 +30,6 @@ constexpr qint64 LongestClipNs = Clip::LongestMs * 1'000'000;
 // milliseconds; the card and the system clock may part by this much before
 // starts follow the card (every 100 s on a card 100 ppm off).
 constexpr qint64 ClockToleranceFrames = AudioMixer::Rate * 10 / 1000;
-constexpr int RetryMs = 1000;
-constexpr int FirstConnectMs = 1500;
-
-qint64 steadyNowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 void unrefOperation(pa_operation* operation)
 {
     if (operation)
@@ -48,70 +38,25 @@ void unrefOperation(pa_operation* operation)
 } // namespace
 
 // The default output may have changed: follow it.
-void AudioMixer::onServerEvent(pa_context* c, int type, void* self)
+void AudioMixer::defaultDevicesChanged()
 {
-    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+    const std::string& output = m_connection.defaultOutput();
+    if (output.empty() || !m_stream || !m_ready)
         return;
-    unrefOperation(pa_context_get_server_info(
-        c,
-        [](pa_context* ctx, const pa_server_info* info, void* me) {
-            auto* mixer = static_cast<AudioMixer*>(me);
-            if (!info || !info->default_sink_name || !mixer->m_stream || !mixer->m_ready)
-                return;
-            const char* current = pa_stream_get_device_name(mixer->m_stream);
-            if (current && std::strcmp(current, info->default_sink_name) == 0)
-                return;
-            unrefOperation(
-                pa_context_move_sink_input_by_name(ctx, pa_stream_get_index(mixer->m_stream),
-                                                   info->default_sink_name, nullptr, nullptr));
-        },
-        self));
+    const char* current = pa_stream_get_device_name(m_stream);
+    if (current && output == current)
+        return;
+    unrefOperation(pa_context_move_sink_input_by_name(pa_stream_get_context(m_stream),
+                                                      pa_stream_get_index(m_stream), output.c_str(),
+                                                      nullptr, nullptr));
 }
 
-// The main loop's lock, taken unless the caller is the main loop's own thread
-// (libpulse calls back with it held).
-class AudioMixer::Lock {
-public:
-    explicit Lock(pa_threaded_mainloop* loop)
-        : m_loop(pa_threaded_mainloop_in_thread(loop) ? nullptr : loop)
-    {
-        if (m_loop)
-            pa_threaded_mainloop_lock(m_loop);
-    }
-    ~Lock()
-    {
-        if (m_loop)
-            pa_threaded_mainloop_unlock(m_loop);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    pa_threaded_mainloop* m_loop;
-};
-
-AudioMixer::AudioMixer(std::chrono::milliseconds restAfter)
-    : m_restAfterFrames(restAfter.count() * Rate / 1000), m_schedule(m_restAfterFrames),
+AudioMixer::AudioMixer(PulseConnection& connection, std::chrono::milliseconds restAfter)
+    : m_connection(connection), m_loop(connection.loop()),
+      m_restAfterFrames(restAfter.count() * Rate / 1000), m_schedule(m_restAfterFrames),
       m_clock(Rate, ClockToleranceFrames)
 {
-    m_loop = pa_threaded_mainloop_new();
-    pa_threaded_mainloop_set_name(m_loop, "audio-mixer");
-    if (pa_threaded_mainloop_start(m_loop) < 0)
-        return;
-    Lock lock(m_loop);
-    // Real-time scheduling where the system grants it; refused quietly elsewhere.
-    pa_mainloop_api_once(
-        pa_threaded_mainloop_get_api(m_loop),
-        [](pa_mainloop_api*, void*) {
-            sched_param param{};
-            param.sched_priority = 5;
-            sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param);
-        },
-        nullptr);
-    // Nothing here waits for the server, nor reads its client settings: a
-    // frozen one only delays sound, and the program's windows come first.
-    // A sound asked for sooner connects at once.
-    reconnectLater(FirstConnectMs);
+    m_connection.addClient(*this);
 }
 
 AudioMixer::~AudioMixer()
@@ -120,100 +65,20 @@ AudioMixer::~AudioMixer()
         Lock lock(m_loop);
         m_closing = true;
         dropStream();
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-            m_context = nullptr;
-        }
-        if (m_retry) {
-            pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
-            m_retry = nullptr;
-        }
+        m_connection.removeClient(*this);
     }
-    // The loop's thread ends here, before anything else of the program goes.
-    pa_threaded_mainloop_stop(m_loop);
-    pa_threaded_mainloop_free(m_loop);
+    // What this mixer left for the connection's thread to do runs before it goes.
+    m_connection.drain();
 }
 
-void AudioMixer::connect()
+void AudioMixer::connectionReady()
 {
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    pa_proplist* props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Parlavo");
-    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
-    m_context = pa_context_new_with_proplist(api, "Parlavo", props);
-    pa_proplist_free(props);
-    if (!m_context) {
-        reconnectLater(RetryMs);
-        return;
-    }
-    pa_context* context = m_context;
-    pa_context_set_state_callback(context, &AudioMixer::onContextState, this);
-    // With no server to be found the failure may already have been handled
-    // by the state callback, which let the context go.
-    if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
-        m_context == context) {
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_unref(context);
-        m_context = nullptr;
-        reconnectLater(RetryMs);
-    }
+    openStreamIfWanted();
 }
 
-void AudioMixer::reconnectLater(int ms)
+void AudioMixer::connectionLost()
 {
-    if (m_closing || m_retry)
-        return;
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(m_loop);
-    timeval when{};
-    pa_gettimeofday(&when);
-    pa_timeval_add(&when, static_cast<pa_usec_t>(ms) * 1000);
-    m_retry = api->time_new(
-        api, &when,
-        [](pa_mainloop_api* a, pa_time_event* e, const timeval*, void* self) {
-            auto* mixer = static_cast<AudioMixer*>(self);
-            a->time_free(e);
-            mixer->m_retry = nullptr;
-            if (mixer->m_closing)
-                return;
-            if (!mixer->m_context)
-                mixer->connect();
-            else if (!mixer->m_stream)
-                mixer->openStreamIfWanted();
-        },
-        this);
-}
-
-void AudioMixer::onContextState(pa_context* c, void* self)
-{
-    auto* mixer = static_cast<AudioMixer*>(self);
-    switch (pa_context_get_state(c)) {
-    case PA_CONTEXT_READY:
-        pa_context_set_subscribe_callback(
-            c,
-            [](pa_context* ctx, pa_subscription_event_type_t type, uint32_t, void* me) {
-                onServerEvent(ctx, static_cast<int>(type), me);
-            },
-            mixer);
-        unrefOperation(pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
-        mixer->openStreamIfWanted();
-        break;
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        // The server went away (or never answered): start again with a new
-        // connection, which finds the server that took its place.
-        mixer->dropStream();
-        pa_context_set_state_callback(c, nullptr, nullptr);
-        pa_context_set_subscribe_callback(c, nullptr, nullptr);
-        pa_context_unref(c);
-        mixer->m_context = nullptr;
-        mixer->reconnectLater(RetryMs);
-        break;
-    default:
-        break;
-    }
+    dropStream();
 }
 
 bool AudioMixer::wantsStream() const
@@ -225,28 +90,20 @@ void AudioMixer::openStreamIfWanted()
 {
     if (m_stream || m_closing || !wantsStream())
         return;
-    if (!m_context) {
-        // Sound is wanted now: no waiting for the next attempt. Connecting
-        // is left to the mixer's thread all the same, as a server named by
-        // its host may take a name lookup.
-        if (m_retry) {
-            pa_threaded_mainloop_get_api(m_loop)->time_free(m_retry);
-            m_retry = nullptr;
-        }
-        reconnectLater(0); // the stream follows once the connection is ready
-    } else if (!m_retry) {
+    // Without a ready connection the stream follows once there is one.
+    if (m_connection.request())
         openStream();
-    }
 }
 
 void AudioMixer::openStream()
 {
-    if (m_closing || !m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY)
+    pa_context* context = m_connection.context();
+    if (m_closing || !context)
         return;
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, Rate, Channels};
-    m_stream = pa_stream_new(m_context, "Phrases", &spec, nullptr);
+    m_stream = pa_stream_new(context, "Phrases", &spec, nullptr);
     if (!m_stream) {
-        reconnectLater(RetryMs);
+        m_connection.retryLater();
         return;
     }
     pa_stream_set_state_callback(m_stream, &AudioMixer::onStreamState, this);
@@ -265,7 +122,7 @@ void AudioMixer::openStream()
         static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         dropStream();
-        reconnectLater(RetryMs);
+        m_connection.retryLater();
     }
 }
 
@@ -284,7 +141,7 @@ void AudioMixer::onStreamState(pa_stream* s, void* self)
     case PA_STREAM_FAILED:
     case PA_STREAM_TERMINATED:
         mixer->dropStream();
-        mixer->reconnectLater(RetryMs);
+        mixer->m_connection.retryLater();
         break;
     default:
         break;
@@ -443,7 +300,7 @@ qint64 AudioMixer::place(const PendingStart& start)
     qint64 at = earliest;
     auto late = MixSchedule::Late::Shift;
     std::optional<qint64> deadlineNs = start.deadlineNs;
-    const qint64 now = steadyNowNs();
+    const qint64 now = MonotonicClock::nowNs();
     if (!deadlineNs && now - start.askedNs > FreshRequestNs)
         deadlineNs = start.askedNs; // long overdue: only its remainder
     if (deadlineNs) {
@@ -471,7 +328,7 @@ void AudioMixer::start(int voice, std::shared_ptr<const Clip> clip, qint64 fromP
                        std::optional<qint64> deadlineNs, bool loop)
 {
     Lock lock(m_loop);
-    PendingStart start{voice, std::move(clip), fromPos, deadlineNs, loop, steadyNowNs()};
+    PendingStart start{voice, std::move(clip), fromPos, deadlineNs, loop, MonotonicClock::nowNs()};
     if (m_ready) {
         markDirty(place(start));
         return;

@@ -4,6 +4,7 @@
 #include "Clip.h"
 #include "GridClock.h"
 #include "MixSchedule.h"
+#include "PulseConnection.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -11,13 +12,11 @@
 #include <optional>
 #include <vector>
 
-struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
-struct pa_time_event;
 
-// One output stream on the sound server, kept by libpulse's own thread
-// ("audio-mixer"), where every player is a voice.
+// One output stream on the program's sound-server connection, where every
+// player is a voice; it lives on the connection's thread.
 //
 // The stream is filled well ahead (a second and a half), so a busy machine
 // cannot starve it; a user's action rewrites what is queued from the first
@@ -25,13 +24,12 @@ struct pa_time_event;
 // was queued before it sounds. Repeats are placed from the deadlines of the
 // timers that call them, converted to stream frames by a GridClock.
 //
-// Construction returns at once: the connection is made in the background and
-// made again whenever the server goes away or the default output changes.
-// The stream itself is opened when a player opens or a sound is asked for, and
+// The stream is opened when a player opens or a sound is asked for, and
 // closed again when nothing has sounded for a while, so that an idle program
 // costs nothing and lets the server's output sleep. A sound asked for while
-// the stream opens waits for it.
-class AudioMixer {
+// the stream opens waits for it. The stream is made again on the server that
+// takes the place of one that went away, and follows the default output.
+class AudioMixer : private PulseConnection::Client {
 public:
     static constexpr int Rate = Clip::Rate;
     // How far behind its deadline a start sounds: room for the server's
@@ -40,7 +38,7 @@ public:
     static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
     // The stream is closed after `restAfter` with nothing sounding or due.
-    explicit AudioMixer(std::chrono::milliseconds restAfter);
+    AudioMixer(PulseConnection& connection, std::chrono::milliseconds restAfter);
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
@@ -51,8 +49,8 @@ public:
     // stream is opened now.
     void setInUse(int voice, bool inUse);
 
-    // Plays `clip` from its frame `fromPos`. With a deadline (nanoseconds on
-    // the steady clock), on the frame that belongs to it, starting further
+    // Plays `clip` from its frame `fromPos`. With a deadline (on
+    // MonotonicClock), on the frame that belongs to it, starting further
     // into the clip when that frame has gone; without, as soon as possible.
     void start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos,
                std::optional<qint64> deadlineNs, bool loop);
@@ -73,11 +71,12 @@ public:
     int streamGeneration() const;
 
 private:
-    class Lock;
-    static void onContextState(pa_context* c, void* self);
+    using Lock = PulseConnection::Lock;
+    void connectionReady() override;
+    void connectionLost() override;
+    void defaultDevicesChanged() override;
     static void onStreamState(pa_stream* s, void* self);
     static void onWrite(pa_stream* s, size_t bytes, void* self);
-    static void onServerEvent(pa_context* c, int type, void* self);
 
     // A start asked for while there is no stream to place it on.
     struct PendingStart {
@@ -89,8 +88,6 @@ private:
         qint64 askedNs = 0;
     };
 
-    void connect();
-    void reconnectLater(int ms);
     bool wantsStream() const;
     void openStreamIfWanted();
     void openStream();
@@ -105,12 +102,11 @@ private:
     void rewriteFrom(qint64 frame);
     void markDirty(qint64 frame);
 
+    PulseConnection& m_connection;
+    pa_threaded_mainloop* m_loop;
     qint64 m_restAfterFrames;
-    pa_threaded_mainloop* m_loop = nullptr;
-    // Everything below is guarded by the main loop's lock.
-    pa_context* m_context = nullptr;
+    // Everything below is guarded by the connection's lock.
     pa_stream* m_stream = nullptr;
-    pa_time_event* m_retry = nullptr;
     bool m_ready = false;
     bool m_closing = false;
     int m_generation = 0;

@@ -1,45 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAudioFormat>
-#include <QByteArray>
-#include <QElapsedTimer>
+#include "PulseConnection.h"
+
+#include <QtGlobal>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-class QAudioSource;
-class QIODevice;
+struct pa_stream;
 
-// Records the default input as 16-bit mono samples at the input's own rate.
-// A recording holds exactly as long as it ran: stop() waits briefly for the
-// sound still on its way from the server, so that what was said just before
-// the stop is not cut off, and nothing after it is kept.
-class InputRecorder {
+// Records the default input as 16-bit mono samples at the input's own rate,
+// on the program's sound-server connection.
+//
+// Nothing here waits for the server: start() returns at once, and the input
+// is opened on the connection's thread when the server answers, opened again
+// on the server that takes the place of one that went away, and moved to a
+// new default input. A recording keeps the time of its take: a stretch in
+// which no input was heard (a server away) is silence, so that what follows
+// stays where it was said. stop() waits briefly for the sound still on its
+// way from the server, so that what was said just before the stop is not cut
+// off, and keeps exactly as long as the take ran.
+class InputRecorder : private PulseConnection::Client {
 public:
-    InputRecorder() = default;
+    explicit InputRecorder(PulseConnection& connection);
     ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
     InputRecorder& operator=(const InputRecorder&) = delete;
 
-    // Drops an earlier recording and starts a new one; false when there is
-    // no input to record from.
+    // Drops an earlier recording and starts a new one, whether or not a
+    // server answers yet; false only when libpulse cannot run at all.
     bool start();
     void stop();
-    bool isRecording() const { return m_source != nullptr; }
+    bool isRecording() const { return m_recording; }
     void clear();
 
+    // Once stopped: what was recorded, at the input's rate. Rate 0 and no
+    // samples when no input was opened during the whole take (no server, no
+    // microphone, or a server that never answered): a take on no input is no
+    // recording.
     const std::vector<int16_t>& samples() const { return m_samples; }
     int rate() const { return m_rate; }
 
 private:
-    void take();
+    using Lock = PulseConnection::Lock;
+    void connectionReady() override;
+    void connectionLost() override;
+    void defaultDevicesChanged() override;
+    static void onStreamState(pa_stream* s, void* self);
+    static void onRead(pa_stream* s, size_t bytes, void* self);
 
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_input = nullptr;
-    QElapsedTimer m_running;
+    void openStream();
+    void dropStream();
+    void take();
+    // Frames of the take from its start to `ns` on MonotonicClock.
+    qint64 framesAt(qint64 ns) const;
+
+    PulseConnection& m_connection;
+    // Written with the connection's lock held; read by the recorder's own
+    // thread at any time, by the connection's thread with the lock.
+    bool m_recording = false;
+    // Everything below is guarded by the connection's lock.
+    pa_stream* m_stream = nullptr;
+    std::string m_device;
+    // The stream has delivered: its sound follows on from the take so far.
+    bool m_delivering = false;
+    qint64 m_startNs = 0;
+    // Known once the server opened an input for the take.
     int m_rate = 0;
-    int m_channels = 1;
-    QAudioFormat::SampleFormat m_format = QAudioFormat::Int16;
-    QByteArray m_pending;
     std::vector<int16_t> m_samples;
 };

@@ -2,6 +2,7 @@
 #include "PulseWaveAudio.h"
 
 #include "AudioMixer.h"
+#include "PulseConnection.h"
 #include "PulseWaveDevice.h"
 #include "SoundFile.h"
 
@@ -54,7 +55,8 @@ private:
 };
 
 PulseWaveAudio::PulseWaveAudio(std::chrono::milliseconds restAfter)
-    : m_mixer(std::make_unique<AudioMixer>(restAfter)),
+    : m_connection(std::make_unique<PulseConnection>()),
+      m_mixer(std::make_unique<AudioMixer>(*m_connection, restAfter)),
       m_sound(std::make_unique<Facility>(*m_mixer, m_decoders))
 {
     m_decoders.setMaxThreadCount(2);
@@ -68,7 +70,7 @@ PulseWaveAudio::~PulseWaveAudio()
 
 std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 {
-    return std::make_unique<PulseWaveDevice>(*m_mixer, m_decoders, m_held);
+    return std::make_unique<PulseWaveDevice>(*m_mixer, *m_connection, m_decoders, m_held);
 }
 
 bool PulseWaveAudio::hasOutput() const

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AudioMixer;
+class PulseConnection;
 
 // Players and the one-call sound facility on the program's sound server
 // connection. With no server every player stays silent until one answers.
@@ -27,6 +28,7 @@ public:
 private:
     class Facility;
     HeldPaths m_held;
+    std::unique_ptr<PulseConnection> m_connection;
     std::unique_ptr<AudioMixer> m_mixer;
     // Decoding runs here, off the window thread; gone before the mixer.
     QThreadPool m_decoders;

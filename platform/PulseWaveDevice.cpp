@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
-PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, QThreadPool& decoders, HeldPaths& held)
+PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection,
+                                 QThreadPool& decoders, HeldPaths& held)
     : m_mixer(mixer), m_decoders(decoders), m_held(held), m_voice(mixer.addVoice()),
-      m_clip(Clip::empty())
+      m_clip(Clip::empty()), m_recorder(connection)
 {
 }
 
@@ -182,6 +183,9 @@ void PulseWaveDevice::stopRecording()
     if (!m_recorder.isRecording())
         return;
     m_recorder.stop();
+    // The take had no input (no server, or none that answered): nothing to save.
+    if (m_recorder.rate() == 0)
+        m_hasRecording = false;
     const std::vector<int16_t>& recorded = m_recorder.samples();
     const int rate = std::max(1, m_recorder.rate());
     m_clip = SoundFile::clipFromPcm16(recorded, rate);

@@ -8,6 +8,7 @@
 
 class AudioMixer;
 class HeldPaths;
+class PulseConnection;
 class QThreadPool;
 class Clip;
 
@@ -15,7 +16,8 @@ class Clip;
 class PulseWaveDevice : public WaveDevice {
 public:
     // Files are decoded on `decoders`, while they play.
-    PulseWaveDevice(AudioMixer& mixer, QThreadPool& decoders, HeldPaths& held);
+    PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection, QThreadPool& decoders,
+                    HeldPaths& held);
     ~PulseWaveDevice() override;
 
     qint64 length() const override { return m_open ? m_lengthMs : 0; }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtTimeSource.h"
 
+#include "MonotonicClock.h"
 #include "Timer.h"
 
 #include <QTimer>
-#include <chrono>
+#include <algorithm>
 
 namespace {
 
@@ -27,12 +28,7 @@ public:
     }
 
 protected:
-    qint64 monotonicNow() const override
-    {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
+    qint64 monotonicNow() const override { return MonotonicClock::nowNs(); }
 
     void wakeAt(qint64 deadlineNs) override
     {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeldPaths.h"
+#include "MonotonicClock.h"
 #include "PulseWaveAudio.h"
 #include "SoundCapture.h"
 #include "WaveDevice.h"
@@ -42,9 +43,7 @@ double soundLengthMs(const std::vector<float>& s, qint64 onset)
 
 qint64 steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return MonotonicClock::nowNs();
 }
 
 void openOn(WaveDevice& device, const QString& path)
