@@ -13,7 +13,6 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
-#include "WaveDevice.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,7 +42,7 @@ void SlotChooser::open(bool importMode)
     m_main.MenuStatus();
     state.importMode = importMode ? 1 : 0;
     c.Command1->show();
-    m_main.repeatLoop().suspend();
+    m_main.repeatLoop().stop(RepeatLoop::StopReason::MenuCommand);
     m_main.Ebutf();
     Ovisible();
     c.Label4->setText(importMode ? QStringLiteral("Choose a space for the phrase.")
@@ -91,7 +90,7 @@ void SlotChooser::import(int slot, const QString& path)
 void SlotChooser::openRecorder(int slot)
 {
     m_main.setCursor(Qt::BusyCursor);
-    m_main.mainPlayer().command(QStringLiteral("Close"));
+    m_main.repeatLoop().release(RepeatLoop::StopReason::MenuCommand);
     if (!m_recorder)
         m_recorder = new RecorderWindow(m_context, *this);
     const QString name =

@@ -22,7 +22,6 @@
 #include "Timer.h"
 #include "TitleMarquee.h"
 #include "WaveAudio.h"
-#include "WaveDevice.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -79,8 +78,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     Move_Cap = context.time.createTimer(this);
     Move_Cap->setObjectName(QStringLiteral("Move_Cap"));
     m_marqueeStep = context.time.createTimer(this);
-    MMC1 = context.audio.createDevice();
-    m_loop = new RepeatLoop(*MMC1, context.time, context.settings, context.state, this);
+    m_loop = new RepeatLoop(context.audio, context.time, context.settings, this);
     m_marquee = new TitleMarquee(*Move_Cap, *m_marqueeStep, this);
     connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
 
@@ -183,7 +181,8 @@ void MainWindow::buildControls()
         Image1->setPixmap(WindowLook::picture(QStringLiteral(":/images/107")));
         Image1->setEnabled(false);
     });
-    connect(Image1, &PictureButton::clicked, m_loop, &RepeatLoop::stopAndRelease);
+    connect(Image1, &PictureButton::clicked, this,
+            [this] { m_loop->release(RepeatLoop::StopReason::User); });
 
     Command1 = new QPushButton(QStringLiteral("Cancel"), m_client);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -191,7 +190,9 @@ void MainWindow::buildControls()
     Command1->hide();
     HelpContext::set(Command1, 10);
 
-    connect(m_loop, &RepeatLoop::phraseStarted, this, [this] {
+    connect(m_loop, &RepeatLoop::started, this, [this](int, RepeatLoop::Source source) {
+        if (source != RepeatLoop::Source::Hand)
+            return;
         Image1->setEnabled(true);
         unsetCursor();
         showPause();
@@ -334,16 +335,10 @@ void MainWindow::place()
 void MainWindow::startPhrase(int slot)
 {
     setCursor(Qt::BusyCursor);
-    m_loop->halt();
-    m_context.state.curSlot = slot;
     Slider1->setMinimum(0);
     m_loop->setPause(1000);
-    playit();
-}
-
-void MainWindow::playit()
-{
-    m_loop->playit();
+    // The operation playit: the loop switches off a phrase that repeats.
+    m_loop->play(slot, RepeatLoop::Source::Hand);
 }
 
 QString MainWindow::phraseCaption(int slot) const
@@ -405,13 +400,13 @@ void MainWindow::runMenuCommand(const std::function<void()>& steps)
 
 void MainWindow::suspendPlay()
 {
-    m_loop->suspend();
+    m_loop->stop(RepeatLoop::StopReason::MenuCommand);
 }
 
 void MainWindow::releasePlay()
 {
-    m_loop->suspend();
-    m_loop->stopAndRelease();
+    m_loop->stop(RepeatLoop::StopReason::MenuCommand);
+    m_loop->release(RepeatLoop::StopReason::MenuCommand);
 }
 
 void MainWindow::toggleStartupScreen()
@@ -424,7 +419,7 @@ void MainWindow::toggleStartupScreen()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    MMC1->command(QStringLiteral("Close"));
+    m_loop->release(RepeatLoop::StopReason::Quit);
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
-#include <memory>
 
 struct AppContext;
 class PhraseButton;
@@ -18,7 +17,6 @@ class RepeatLoop;
 class TiledBackground;
 class Timer;
 class TitleMarquee;
-class WaveDevice;
 
 // The program's home window (Form1): eight phrase buttons for manual play,
 // the pause bar, the stop button and the menus. Closing it ends the program.
@@ -29,13 +27,11 @@ public:
     ~MainWindow() override;
 
     // Operations other windows call.
-    void playit();
     void MenuStatus();
     void Ebutf();
     void ebut();
     void Ovisiblef();
 
-    WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
     // The phrase name on button C1 ... C8.
     QString phraseCaption(int slot) const;
@@ -106,7 +102,6 @@ private:
 
     Timer* Move_Cap = nullptr;
     Timer* m_marqueeStep = nullptr;
-    std::unique_ptr<WaveDevice> MMC1;
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
     std::function<void(bool)> m_openChooser;

@@ -81,8 +81,8 @@ ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow
 
     m_list = new PlayList(this);
     m_editor = new ProgrammeEditor(*m_list, context.settings, this);
-    m_runner = new ScheduleRunner(context.settings, context.time, context.state,
-                                  mainWindow.repeatLoop(), *m_list, this);
+    m_runner =
+        new ScheduleRunner(context.settings, context.time, mainWindow.repeatLoop(), *m_list, this);
     HT2 = context.time.createTimer(this);
     HT2->setObjectName(QStringLiteral("HT2"));
     HT = context.time.createTimer(this);
