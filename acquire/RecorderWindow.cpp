@@ -186,7 +186,7 @@ void RecorderWindow::buildMenus()
     mnucontents = addItem(mnuhlp, "mnucontents", QStringLiteral("&Contents"));
     mnufind = addItem(mnuhlp, "mnufind", QStringLiteral("&Find help on..."));
 
-    connect(mnuSave, &QAction::triggered, this, &RecorderWindow::savit);
+    connect(mnuSave, &QAction::triggered, this, &RecorderWindow::saveTake);
     connect(mnuesound, &QAction::triggered, this, &RecorderWindow::editSoundLevels);
     connect(mnucontents, &QAction::triggered, this,
             [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Contents); });
@@ -327,7 +327,7 @@ void RecorderWindow::stop()
     }
 }
 
-void RecorderWindow::newone()
+void RecorderWindow::takeNewName()
 {
     m_takeStarted = true;
     m_newName = text1->text().trimmed();
@@ -357,7 +357,7 @@ void RecorderWindow::record()
     if (!m_nameTyped) {
         m_ownTake = true;
     } else {
-        newone();
+        takeNewName();
     }
     if (!prepareTarget())
         return;
@@ -425,7 +425,7 @@ void RecorderWindow::editSoundLevels()
         MessageStyle::OkCancel);
 }
 
-void RecorderWindow::savit()
+void RecorderWindow::saveTake()
 {
     Timer1->setEnabled(false);
     mplay->command(QStringLiteral("Stop"));
@@ -462,7 +462,7 @@ void RecorderWindow::savit()
     close();
 }
 
-void RecorderWindow::unloadit()
+void RecorderWindow::offerToSaveOnClose()
 {
     Timer1->setEnabled(false);
     if (!mnuSave->isEnabled()) {
@@ -475,7 +475,7 @@ void RecorderWindow::unloadit()
     mrec->command(QStringLiteral("stop"));
     if (ask(QStringLiteral("Do you want to save your Phrase?"), MessageStyle::YesNoQuestion) ==
         Answer::Yes) {
-        savit();
+        saveTake();
         return;
     }
     ask(QStringLiteral("No changes were saved!"), 70);
@@ -498,7 +498,7 @@ void RecorderWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         m_closing = true;
-        unloadit();
+        offerToSaveOnClose();
         // Every close ends with the main window back, whatever happened above.
         setLamp(false);
         m_chooser.restoreMainWindow();

@@ -31,9 +31,12 @@ public:
     // The chooser puts the slot's name in, selected whole.
     void putName(const QString& name);
 
-    void newone();
-    void savit();
-    void unloadit();
+    // File > Save recording (savit): the take replaces the slot's sound and
+    // its name goes on the phrase button; the window then closes.
+    void saveTake();
+    // Before the window closes (unloadit): a take not saved is offered for
+    // saving, or the old sound is put back.
+    void offerToSaveOnClose();
     // The program ends while the window is open: nothing is saved, and every
     // file moved aside for a recording goes back.
     void programEnding();
@@ -60,6 +63,8 @@ private:
     void play();
     void stop();
     void record();
+    // A take under a newly typed name begins (newone).
+    void takeNewName();
     bool prepareTarget();
     void limitReached();
     void editSoundLevels();

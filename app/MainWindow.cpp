@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "HelpContext.h"
 #include "HelpViewer.h"
+#include "MainSlotPicker.h"
 #include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
@@ -83,6 +84,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
 
     buildControls();
+    m_picker = new MainSlotPicker(*this, *m_loop, context.state,
+                                  {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1});
     buildMenus();
     load();
 }
@@ -251,9 +254,7 @@ void MainWindow::buildMenus()
         connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
                 [this, importMode] {
                     runMenuCommand([this, importMode] {
-                        if (m_openChooser)
-                            m_openChooser(importMode);
-                        else
+                        if (!m_picker->openChooser(importMode))
                             suspendPlay();
                     });
                 });
@@ -361,32 +362,9 @@ void MainWindow::MenuStatus()
         action->setEnabled(enabled);
 }
 
-void MainWindow::Ebutf()
+PhraseSlotPicker& MainWindow::slotPicker()
 {
-    for (PhraseButton* button : m_phraseButtons)
-        button->setEnabled(false);
-}
-
-void MainWindow::ebut()
-{
-    for (PhraseButton* button : m_phraseButtons)
-        button->setEnabled(true);
-}
-
-void MainWindow::Ovisiblef()
-{
-    for (PictureButton* mark : m_slotMarks)
-        mark->hide();
-}
-
-void MainWindow::setPhraseCommand(std::function<void(bool)> openChooser)
-{
-    m_openChooser = std::move(openChooser);
-}
-
-MainWindow::ChooserControls MainWindow::chooserControls() const
-{
-    return {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1};
+    return *m_picker;
 }
 
 void MainWindow::runMenuCommand(const std::function<void()>& steps)

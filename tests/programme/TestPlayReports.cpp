@@ -58,7 +58,7 @@ void TestPlayReports::init()
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Rooster.wav"))] = 1400;
     m_context = std::make_unique<AppContext>(m_env->context());
     m_main = std::make_unique<MainWindow>(*m_context);
-    m_chooser = new SlotChooser(*m_context, *m_main);
+    m_chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->setProgrammeOpener(
         [this] { m_programming = ProgrammingWindow::open(*m_context, *m_main); });
     m_main->show();
