@@ -247,8 +247,7 @@ void RecorderWindow::showEvent(QShowEvent* event)
 
 void RecorderWindow::activate()
 {
-    const QString mic = m_context.settings.read(SettingKeys::microphoneReminder());
-    if (mic == QLatin1String("no"))
+    if (!m_context.settings.value(SettingKeys::microphoneReminder()))
         return;
     const QChar cr(13);
     const QString text =
@@ -259,8 +258,7 @@ void RecorderWindow::activate()
         cr + QStringLiteral("Search for help on... Microphone for more information.") + cr + cr +
         QStringLiteral("Would you like this message to come up in the future?");
     const Answer answer = ask(text, MessageStyle::YesNoQuestion);
-    m_context.settings.write(SettingKeys::microphoneReminder(),
-                             answer == Answer::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
+    m_context.settings.setValue(SettingKeys::microphoneReminder(), answer == Answer::Yes);
 }
 
 bool RecorderWindow::eventFilter(QObject* watched, QEvent* event)

@@ -6,7 +6,6 @@
 #include "HelpContext.h"
 #include "HelpViewer.h"
 #include "MainSlotPicker.h"
-#include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
 #include "PhraseButton.h"
@@ -323,7 +322,7 @@ void MainWindow::load()
                                   shownNames);
     m_context.settings.apply(missingFiles);
 
-    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1));
+    mnu_PPD->setChecked(m_context.settings.value(SettingKeys::startInProgramme()));
     m_marquee->start();
 }
 
@@ -391,8 +390,7 @@ void MainWindow::toggleStartupScreen()
 {
     // The action has already flipped its mark; what was set before decides.
     const bool wasSet = !mnu_PPD->isChecked();
-    m_context.settings.write(SettingKeys::startInProgramme(),
-                             wasSet ? QStringLiteral("0") : QStringLiteral("1"));
+    m_context.settings.setValue(SettingKeys::startInProgramme(), !wasSet);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
