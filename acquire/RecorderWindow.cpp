@@ -194,7 +194,7 @@ void RecorderWindow::buildMenus()
     mnucontents = addItem(mnuhlp, "mnucontents", QStringLiteral("&Contents"));
     mnufind = addItem(mnuhlp, "mnufind", QStringLiteral("&Find help on..."));
 
-    connect(mnuSave, &QAction::triggered, this, &RecorderWindow::savit);
+    connect(mnuSave, &QAction::triggered, this, &RecorderWindow::saveTake);
     connect(mnuesound, &QAction::triggered, this, &RecorderWindow::editSoundLevels);
     connect(mnucontents, &QAction::triggered, this,
             [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Contents); });
@@ -255,8 +255,7 @@ void RecorderWindow::showEvent(QShowEvent* event)
 
 void RecorderWindow::activate()
 {
-    const QString mic = m_context.settings.read(SettingKeys::microphoneReminder());
-    if (mic == QLatin1String("no"))
+    if (!m_context.settings.value(SettingKeys::microphoneReminder()))
         return;
     const QChar cr(13);
     const QString text =
@@ -267,8 +266,7 @@ void RecorderWindow::activate()
         cr + QStringLiteral("Search for help on... Microphone for more information.") + cr + cr +
         QStringLiteral("Would you like this message to come up in the future?");
     const Answer answer = ask(text, MessageStyle::YesNoQuestion);
-    m_context.settings.write(SettingKeys::microphoneReminder(),
-                             answer == Answer::Yes ? QStringLiteral("yes") : QStringLiteral("no"));
+    m_context.settings.setValue(SettingKeys::microphoneReminder(), answer == Answer::Yes);
 }
 
 bool RecorderWindow::eventFilter(QObject* watched, QEvent* event)
@@ -337,7 +335,7 @@ void RecorderWindow::stop()
     }
 }
 
-void RecorderWindow::newone()
+void RecorderWindow::takeNewName()
 {
     m_takeStarted = true;
     m_newName = text1->text().trimmed();
@@ -370,7 +368,7 @@ void RecorderWindow::record()
     if (!m_nameTyped) {
         m_ownTake = true;
     } else {
-        newone();
+        takeNewName();
     }
     const QString target = m_nameTyped
                                ? m_session.newNameTarget(m_newName)
@@ -468,7 +466,7 @@ void RecorderWindow::editSoundLevels()
         MessageStyle::OkCancel);
 }
 
-void RecorderWindow::savit()
+void RecorderWindow::saveTake()
 {
     Timer1->setEnabled(false);
     mplay->command(QStringLiteral("Stop"));
@@ -507,7 +505,7 @@ void RecorderWindow::savit()
     close();
 }
 
-void RecorderWindow::unloadit()
+void RecorderWindow::offerToSaveOnClose()
 {
     Timer1->setEnabled(false);
     if (!mnuSave->isEnabled()) {
@@ -520,7 +518,7 @@ void RecorderWindow::unloadit()
     mrec->command(QStringLiteral("stop"));
     if (ask(QStringLiteral("Do you want to save your Phrase?"), MessageStyle::YesNoQuestion) ==
         Answer::Yes) {
-        savit();
+        saveTake();
         return;
     }
     ask(QStringLiteral("No changes were saved!"), 70);
@@ -548,7 +546,7 @@ void RecorderWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
         m_closing = true;
-        unloadit();
+        offerToSaveOnClose();
         // Every close ends with the main window back, whatever happened above.
         setLamp(false);
         m_chooser.restoreMainWindow();

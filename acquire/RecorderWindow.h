@@ -33,9 +33,12 @@ public:
     // The chooser puts the slot's name in, selected whole.
     void putName(const QString& name);
 
-    void newone();
-    void savit();
-    void unloadit();
+    // File > Save recording (savit): the take replaces the slot's sound and
+    // its name goes on the phrase button; the window then closes.
+    void saveTake();
+    // Before the window closes (unloadit): a take not saved is offered for
+    // saving, or the old sound is put back.
+    void offerToSaveOnClose();
     // The program ends while the window is open: nothing is saved, and every
     // file moved aside for a recording goes back.
     void programEnding();
@@ -68,6 +71,8 @@ private:
     void startTake(quint64 press, RecordingSession::Result result, const QString& target);
     void runFileStep(std::function<void()> step);
     void putBackLater();
+    // A take under a newly typed name begins (newone).
+    void takeNewName();
     void limitReached();
     void editSoundLevels();
     void setLamp(bool lit);

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 struct AppContext;
-class MainWindow;
+class PhraseSlotPicker;
 class RecorderWindow;
 
 // The main window's slot chooser: red marks on the phrase buttons pick the
@@ -14,7 +14,7 @@ class RecorderWindow;
 class SlotChooser : public QObject {
     Q_OBJECT
 public:
-    SlotChooser(AppContext& context, MainWindow& main);
+    SlotChooser(AppContext& context, PhraseSlotPicker& picker);
 
     // "&Record a new phrase" (false) and "&Import a phrase" (true); called
     // inside the main window's menu frame.
@@ -32,11 +32,6 @@ public:
     // A saved recording's name on the slot's phrase button.
     void setPhraseName(int slot, const QString& name);
 
-    // Enables the phrase buttons; hides the slot marks.
-    void ebut();
-    void Ovisiblef();
-    void Ovisible();
-
     RecorderWindow* recorder() const;
 
 private:
@@ -44,6 +39,6 @@ private:
     void openRecorder(int slot);
 
     AppContext& m_context;
-    MainWindow& m_main;
+    PhraseSlotPicker& m_picker;
     QPointer<RecorderWindow> m_recorder;
 };

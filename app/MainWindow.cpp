@@ -5,7 +5,7 @@
 #include "AppContext.h"
 #include "HelpContext.h"
 #include "HelpViewer.h"
-#include "NumericText.h"
+#include "MainSlotPicker.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
 #include "PhraseButton.h"
@@ -22,7 +22,6 @@
 #include "Timer.h"
 #include "TitleMarquee.h"
 #include "WaveAudio.h"
-#include "WaveDevice.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -79,12 +78,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     Move_Cap = context.time.createTimer(this);
     Move_Cap->setObjectName(QStringLiteral("Move_Cap"));
     m_marqueeStep = context.time.createTimer(this);
-    MMC1 = context.audio.createDevice();
-    m_loop = new RepeatLoop(*MMC1, context.time, context.settings, context.state, this);
+    m_loop = new RepeatLoop(context.audio, context.time, context.settings, this);
     m_marquee = new TitleMarquee(*Move_Cap, *m_marqueeStep, this);
     connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
 
     buildControls();
+    m_picker = new MainSlotPicker(*this, *m_loop, context.state,
+                                  {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1});
     buildMenus();
     load();
 }
@@ -183,7 +183,8 @@ void MainWindow::buildControls()
         Image1->setPixmap(WindowLook::picture(QStringLiteral(":/images/107")));
         Image1->setEnabled(false);
     });
-    connect(Image1, &PictureButton::clicked, m_loop, &RepeatLoop::stopAndRelease);
+    connect(Image1, &PictureButton::clicked, this,
+            [this] { m_loop->release(RepeatLoop::StopReason::User); });
 
     Command1 = new QPushButton(QStringLiteral("Cancel"), m_client);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -191,7 +192,9 @@ void MainWindow::buildControls()
     Command1->hide();
     HelpContext::set(Command1, 10);
 
-    connect(m_loop, &RepeatLoop::phraseStarted, this, [this] {
+    connect(m_loop, &RepeatLoop::started, this, [this](int, RepeatLoop::Source source) {
+        if (source != RepeatLoop::Source::Hand)
+            return;
         Image1->setEnabled(true);
         unsetCursor();
         showPause();
@@ -250,9 +253,7 @@ void MainWindow::buildMenus()
         connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
                 [this, importMode] {
                     runMenuCommand([this, importMode] {
-                        if (m_openChooser)
-                            m_openChooser(importMode);
-                        else
+                        if (!m_picker->openChooser(importMode))
                             suspendPlay();
                     });
                 });
@@ -321,7 +322,7 @@ void MainWindow::load()
                                   shownNames);
     m_context.settings.apply(missingFiles);
 
-    mnu_PPD->setChecked(equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1));
+    mnu_PPD->setChecked(m_context.settings.value(SettingKeys::startInProgramme()));
     m_marquee->start();
 }
 
@@ -334,16 +335,10 @@ void MainWindow::place()
 void MainWindow::startPhrase(int slot)
 {
     setCursor(Qt::BusyCursor);
-    m_loop->halt();
-    m_context.state.curSlot = slot;
     Slider1->setMinimum(0);
     m_loop->setPause(1000);
-    playit();
-}
-
-void MainWindow::playit()
-{
-    m_loop->playit();
+    // The operation playit: the loop switches off a phrase that repeats.
+    m_loop->play(slot, RepeatLoop::Source::Hand);
 }
 
 QString MainWindow::phraseCaption(int slot) const
@@ -366,32 +361,9 @@ void MainWindow::MenuStatus()
         action->setEnabled(enabled);
 }
 
-void MainWindow::Ebutf()
+PhraseSlotPicker& MainWindow::slotPicker()
 {
-    for (PhraseButton* button : m_phraseButtons)
-        button->setEnabled(false);
-}
-
-void MainWindow::ebut()
-{
-    for (PhraseButton* button : m_phraseButtons)
-        button->setEnabled(true);
-}
-
-void MainWindow::Ovisiblef()
-{
-    for (PictureButton* mark : m_slotMarks)
-        mark->hide();
-}
-
-void MainWindow::setPhraseCommand(std::function<void(bool)> openChooser)
-{
-    m_openChooser = std::move(openChooser);
-}
-
-MainWindow::ChooserControls MainWindow::chooserControls() const
-{
-    return {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1};
+    return *m_picker;
 }
 
 void MainWindow::runMenuCommand(const std::function<void()>& steps)
@@ -405,26 +377,25 @@ void MainWindow::runMenuCommand(const std::function<void()>& steps)
 
 void MainWindow::suspendPlay()
 {
-    m_loop->suspend();
+    m_loop->stop(RepeatLoop::StopReason::MenuCommand);
 }
 
 void MainWindow::releasePlay()
 {
-    m_loop->suspend();
-    m_loop->stopAndRelease();
+    m_loop->stop(RepeatLoop::StopReason::MenuCommand);
+    m_loop->release(RepeatLoop::StopReason::MenuCommand);
 }
 
 void MainWindow::toggleStartupScreen()
 {
     // The action has already flipped its mark; what was set before decides.
     const bool wasSet = !mnu_PPD->isChecked();
-    m_context.settings.write(SettingKeys::startInProgramme(),
-                             wasSet ? QStringLiteral("0") : QStringLiteral("1"));
+    m_context.settings.setValue(SettingKeys::startInProgramme(), !wasSet);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    MMC1->command(QStringLiteral("Close"));
+    m_loop->release(RepeatLoop::StopReason::Quit);
     event->accept();
     QCoreApplication::exit(0);
 }

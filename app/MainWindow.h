@@ -4,10 +4,11 @@
 #include <QMainWindow>
 #include <array>
 #include <functional>
-#include <memory>
 
 struct AppContext;
+class MainSlotPicker;
 class PhraseButton;
+class PhraseSlotPicker;
 class PictureButton;
 class QAction;
 class QLabel;
@@ -18,7 +19,6 @@ class RepeatLoop;
 class TiledBackground;
 class Timer;
 class TitleMarquee;
-class WaveDevice;
 
 // The program's home window (Form1): eight phrase buttons for manual play,
 // the pause bar, the stop button and the menus. Closing it ends the program.
@@ -28,14 +28,9 @@ public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Operations other windows call.
-    void playit();
+    // The main menu commands on or off as SharedState::menuBusy says.
     void MenuStatus();
-    void Ebutf();
-    void ebut();
-    void Ovisiblef();
 
-    WaveDevice& mainPlayer() { return *MMC1; }
     RepeatLoop& repeatLoop() { return *m_loop; }
     // The phrase name on button C1 ... C8.
     QString phraseCaption(int slot) const;
@@ -43,18 +38,9 @@ public:
     // window lives in a module this one does not link.
     void setProgrammeOpener(std::function<void()> open) { m_openProgramme = std::move(open); }
 
-    // The phrase commands' own steps: the slot chooser lives in acquire/,
-    // which this folder cannot see, so the start-up wiring hands them in.
-    void setPhraseCommand(std::function<void(bool importMode)> openChooser);
-    // The controls the slot chooser works on.
-    struct ChooserControls {
-        std::array<PhraseButton*, 8> phraseButtons;
-        std::array<PictureButton*, 8> slotMarks;
-        QLabel* Label4;
-        QPushButton* Command1;
-        QScrollBar* Slider1;
-    };
-    ChooserControls chooserControls() const;
+    // What the slot chooser sees of this window: the chooser lives in
+    // acquire/, which this folder cannot see, and attaches itself there.
+    PhraseSlotPicker& slotPicker();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,8 +92,7 @@ private:
 
     Timer* Move_Cap = nullptr;
     Timer* m_marqueeStep = nullptr;
-    std::unique_ptr<WaveDevice> MMC1;
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
-    std::function<void(bool)> m_openChooser;
+    MainSlotPicker* m_picker = nullptr;
 };

@@ -2,9 +2,9 @@
 #include "RepeatLoop.h"
 
 #include "PhraseSlots.h"
-#include "SharedState.h"
 #include "TimeSource.h"
 #include "Timer.h"
+#include "WaveAudio.h"
 #include "WaveDevice.h"
 
 #include <algorithm>
@@ -16,14 +16,14 @@ qint64 toNs(std::chrono::milliseconds ms)
 }
 } // namespace
 
-RepeatLoop::RepeatLoop(WaveDevice& player, TimeSource& time, SettingsStore& settings,
-                       SharedState& state, QObject* parent)
-    : QObject(parent), m_player(player), T1(time.createTimer(this)), m_settings(settings),
-      m_state(state)
+RepeatLoop::RepeatLoop(WaveAudio& audio, TimeSource& time, SettingsStore& settings, QObject* parent)
+    : QObject(parent), MMC1(audio.createDevice()), T1(time.createTimer(this)), m_settings(settings)
 {
     T1->setObjectName(QStringLiteral("T1"));
     connect(T1, &Timer::tick, this, &RepeatLoop::repeat);
 }
+
+RepeatLoop::~RepeatLoop() = default;
 
 void RepeatLoop::setPause(int pauseMs)
 {
@@ -41,41 +41,48 @@ bool RepeatLoop::isRepeating() const
 
 std::chrono::milliseconds RepeatLoop::repeatInterval() const
 {
-    return std::chrono::milliseconds(m_state.playLen + m_pause);
+    return std::chrono::milliseconds(m_length + m_pause);
 }
 
-void RepeatLoop::open()
+void RepeatLoop::open(int slot)
 {
-    m_player.command(QStringLiteral("stop"));
-    m_player.command(QStringLiteral("close"));
-    m_player.openWaveFile(PhraseSlots::file(m_settings, m_state.curSlot));
+    m_slot = slot;
+    MMC1->command(QStringLiteral("stop"));
+    MMC1->command(QStringLiteral("close"));
+    MMC1->openWaveFile(PhraseSlots::file(m_settings, m_slot));
+    m_length = MMC1->length();
 }
 
-void RepeatLoop::playit()
+void RepeatLoop::play(int slot, Source source)
 {
-    open();
-    m_state.playLen = m_player.length();
+    if (m_sounding)
+        endRepeats(StopReason::Switch);
+    open(slot);
+    if (source == Source::Hand) {
+        playNow();
+    } else {
+        // Due at once: the tick plays the first repetition and re-arms to
+        // the phrase length plus the pause from its own deadline.
+        T1->setInterval(std::chrono::milliseconds(1));
+        T1->setEnabled(true);
+        m_sounding = true;
+        emit started(m_slot, source);
+    }
+    announceNext();
+}
+
+void RepeatLoop::playNow()
+{
     // The timer is armed first so that this play and every repetition sit on
     // one grid of its deadlines: the first gap is as long as the others.
     T1->setInterval(repeatInterval());
     T1->setEnabled(true);
-    m_player.command(QStringLiteral("prev"));
+    MMC1->command(QStringLiteral("prev"));
     if (T1->isArmed())
-        m_player.setCue(T1->nextDeadline() - toNs(T1->interval()));
-    m_player.command(QStringLiteral("play"));
-    emit phraseStarted();
-    announceNext();
-}
-
-void RepeatLoop::startPhase()
-{
-    open();
-    m_state.playLen = m_player.length();
-    // Due at once: the tick plays the first repetition and re-arms to the
-    // phrase length plus the pause from its own deadline.
-    T1->setInterval(std::chrono::milliseconds(1));
-    T1->setEnabled(true);
-    announceNext();
+        MMC1->setCue(T1->nextDeadline() - toNs(T1->interval()));
+    MMC1->command(QStringLiteral("play"));
+    m_sounding = true;
+    emit started(m_slot, Source::Hand);
 }
 
 void RepeatLoop::repeat()
@@ -84,9 +91,9 @@ void RepeatLoop::repeat()
     // tick is handled, nor to the previous start plus an interval.
     const qint64 due = T1->tickDeadline();
     T1->setInterval(repeatInterval());
-    m_player.command(QStringLiteral("prev"));
-    m_player.setCue(due);
-    m_player.command(QStringLiteral("play"));
+    MMC1->command(QStringLiteral("prev"));
+    MMC1->setCue(due);
+    MMC1->command(QStringLiteral("play"));
     announceNext();
 }
 
@@ -95,23 +102,37 @@ void RepeatLoop::announceNext()
     // The next repetition is known a whole interval ahead: the player queues
     // it now, so a busy window thread cannot make it late.
     if (T1->isArmed())
-        m_player.expectPlayAt(T1->nextDeadline());
+        MMC1->expectPlayAt(T1->nextDeadline());
 }
 
-void RepeatLoop::halt()
+void RepeatLoop::endRepeats(StopReason reason)
 {
     T1->setEnabled(false);
-    m_player.withdrawExpected();
+    const bool wasSounding = m_sounding;
+    m_sounding = false;
+    switch (reason) {
+    case StopReason::Switch:
+    case StopReason::PhaseEnd:
+        MMC1->withdrawExpected();
+        break;
+    case StopReason::User:
+    case StopReason::MenuCommand:
+    case StopReason::Quit:
+        break;
+    }
+    if (wasSounding)
+        emit stopped(m_slot, reason);
 }
 
-void RepeatLoop::suspend()
+void RepeatLoop::stop(StopReason reason)
 {
-    T1->setEnabled(false);
-    m_player.command(QStringLiteral("stop"));
+    endRepeats(reason);
+    if (reason != StopReason::Switch && reason != StopReason::PhaseEnd)
+        MMC1->command(QStringLiteral("stop"));
 }
 
-void RepeatLoop::stopAndRelease()
+void RepeatLoop::release(StopReason reason)
 {
-    T1->setEnabled(false);
-    m_player.command(QStringLiteral("close"));
+    endRepeats(reason);
+    MMC1->command(QStringLiteral("close"));
 }

@@ -3,56 +3,81 @@
 
 #include <QObject>
 #include <chrono>
+#include <memory>
 
 class SettingsStore;
 class TimeSource;
 class Timer;
+class WaveAudio;
 class WaveDevice;
-struct SharedState;
 
 // The phrase that repeats: played from the start every phrase length plus
-// pause, on the main player. It owns the repeat timer T1 and the pause; manual
-// and programmed play both drive it, and nothing else switches T1.
+// pause, on the main player. It owns that player (MMC1), the slot open on it,
+// the repeat timer T1 and the pause; manual and programmed play both go
+// through it, and nothing else commands the player or switches T1. Every
+// start and every end of a phrase is announced with who asked and why.
 class RepeatLoop : public QObject {
     Q_OBJECT
 public:
-    RepeatLoop(WaveDevice& player, TimeSource& time, SettingsStore& settings, SharedState& state,
+    // Who started a phrase.
+    enum class Source { Hand, Programme, Lesson };
+    Q_ENUM(Source)
+    // Why a phrase stopped.
+    enum class StopReason {
+        User,        // the stop button, the programme's stop, its window closed
+        Switch,      // another phrase takes its place
+        MenuCommand, // a main menu command takes the player over
+        PhaseEnd,    // a programmed play phase is over
+        Quit,        // the program ends
+    };
+    Q_ENUM(StopReason)
+
+    RepeatLoop(WaveAudio& audio, TimeSource& time, SettingsStore& settings,
                QObject* parent = nullptr);
+    ~RepeatLoop() override;
 
     // Milliseconds, 0 to 10000. Takes effect from the gap after the one running.
     void setPause(int pauseMs);
     int pause() const { return m_pause; }
 
-    // Manual play: opens the file of the current slot, plays it at once and
-    // arms the repeat timer.
-    void playit();
-    // Programmed play: opens the file of the current slot; the first
-    // repetition sounds from the timer's first tick, at once.
-    void startPhase();
-    // No more repeats; a repetition that is sounding plays to its end.
-    void halt();
-    // A menu command takes over: no more repeats, the player stopped but open.
-    void suspend();
-    // The stop button: no more repeats, the player released.
-    void stopAndRelease();
+    // Opens the file of `slot` on the player and repeats it; a phrase that
+    // repeats is switched off first (Switch). By hand (the operation playit)
+    // it sounds at once and the repeat timer is armed on the same grid; a
+    // programmed phase sounds from the timer's first tick, at once.
+    void play(int slot, Source source);
+    // No more repeats. After Switch or PhaseEnd a repetition that is sounding
+    // plays to its end; otherwise the player is stopped but stays open.
+    void stop(StopReason reason);
+    // No more repeats, the player closed and the slot's file free.
+    void release(StopReason reason);
 
+    // The slot open on the player, or opened last (curSlot); 1 before any.
+    int slot() const { return m_slot; }
+    // Its length in milliseconds (playLen); 0 when it could not be opened.
+    qint64 phraseLength() const { return m_length; }
     Timer& repeatTimer() { return *T1; }
     bool isRepeating() const;
 
 signals:
-    // The phrase has just been started by playit (not by a repeat).
-    void phraseStarted();
+    void started(int slot, RepeatLoop::Source source);
+    // Only for a phrase that had started; the player's own steps (stop,
+    // close) are taken whether or not one had.
+    void stopped(int slot, RepeatLoop::StopReason reason);
     void pauseChanged(int pauseMs);
 
 private:
-    void open();
+    void open(int slot);
+    void playNow();
     void repeat();
     void announceNext();
+    void endRepeats(StopReason reason);
     std::chrono::milliseconds repeatInterval() const;
 
-    WaveDevice& m_player;
+    std::unique_ptr<WaveDevice> MMC1;
     Timer* T1 = nullptr;
     SettingsStore& m_settings;
-    SharedState& m_state;
+    int m_slot = 1;
+    qint64 m_length = 0;
+    bool m_sounding = false;
     int m_pause = 1000;
 };

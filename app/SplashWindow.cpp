@@ -3,7 +3,6 @@
 
 #include "AppContext.h"
 #include "HelpContext.h"
-#include "NumericText.h"
 #include "ParlavoResources.h"
 #include "Screen.h"
 #include "SettingKeys.h"
@@ -61,8 +60,7 @@ void SplashWindow::handOver()
     setWindowTitle(TitleMarquee::makersNotice());
     // The splash was made topmost when it was created: changing the flag on
     // a shown window would re-create it and could move it.
-    const bool programmingFirst =
-        equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1);
+    const bool programmingFirst = m_context.settings.value(SettingKeys::startInProgramme());
     QCoreApplication::processEvents();
     m_showNext(programmingFirst);
     close();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartupRoutine.h"
 
-#include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PhraseSlots.h"
 #include "SettingKeys.h"
@@ -25,7 +24,7 @@ QString longName(int slot)
 
 bool isFirstRun(const SettingsStore& settings)
 {
-    return !equalsNumber(settings.read(SettingKeys::run()), 5);
+    return !settings.value(SettingKeys::run());
 }
 
 bool prepare(SettingsStore& settings, const QString& programDir)
@@ -39,7 +38,7 @@ bool prepare(SettingsStore& settings, const QString& programDir)
     SettingsBatch batch;
     QStringList names;
     if (firstRun)
-        batch.set(SettingKeys::run(), QStringLiteral("5"));
+        batch.set(SettingKeys::run(), true);
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
         if (firstRun)
             batch.set(SettingKeys::slotName(slot), PhraseSlots::defaultName(slot));

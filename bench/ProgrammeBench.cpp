@@ -15,7 +15,6 @@
 #include "ScheduleRunner.h"
 #include "ServerClock.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "Timer.h"
 #include "WaveDevice.h"
 
@@ -201,13 +200,11 @@ int main(int argc, char** argv)
     PulseWaveAudio audio;
     QtTimeSource realTime;
     FastTimeSource fastTime(factor, realTime);
-    SharedState state;
-    auto player = audio.createDevice();
-    RepeatLoop loop(*player, realTime, settings, state);
+    RepeatLoop loop(audio, realTime, settings);
     loop.setPause(PauseMs);
     PlayList list;
     list.replace({QStringLiteral("Hello"), QStringLiteral("Rooster")});
-    ScheduleRunner runner(settings, fastTime, state, loop, list);
+    ScheduleRunner runner(settings, fastTime, loop, list);
 
     std::vector<Clock::time_point> silenceAt;
     std::vector<Clock::time_point> phaseAt;

@@ -313,8 +313,8 @@ int main(int argc, char** argv)
     const double repeatCpu = (programCpuSeconds(captureThreads) - repeatFrom) / repeatSeconds * 100;
     const double repeatMixerCpu = (mixerCpuSeconds() - repeatMixerFrom) / repeatSeconds * 100;
     // Stop before the 21st start: only the 20 measured starts are heard.
-    const SharedState hello = env.state;
-    waitMs(static_cast<int>(env.state.playLen) + 300);
+    const qint64 helloLength = loop->phraseLength();
+    waitMs(static_cast<int>(helloLength) + 300);
     const std::size_t repeatsEnd = clock.sampleCount();
     // Another phrase clicked while the first repeats, in one of its gaps.
     std::size_t clickFrom = clock.sampleCount();
@@ -322,10 +322,10 @@ int main(int argc, char** argv)
     QTest::mouseClick(c2, Qt::LeftButton);
     waitMs(600);
     const double clickWhileRepeating = firstSoundAfter(clock, clickFrom, click, 50);
-    loop->stopAndRelease();
+    loop->release(RepeatLoop::StopReason::User);
     waitMs(500);
     // Only the 20 repeats of the first phrase.
-    const Result ours = analyse(clock, from, click1, static_cast<double>(hello.playLen + PauseMs),
+    const Result ours = analyse(clock, from, click1, static_cast<double>(helloLength + PauseMs),
                                 leadMs, repeatsEnd);
 
     // The shipped phrase and a 44.1 kHz one, clicked on an idle player.
@@ -335,7 +335,7 @@ int main(int argc, char** argv)
     QTest::mouseClick(c2, Qt::LeftButton);
     waitMs(400);
     const double clickIdle441 = firstSoundAfter(clock, clickFrom, click, 50);
-    loop->stopAndRelease();
+    loop->release(RepeatLoop::StopReason::User);
     waitMs(2000);
 
     from = clock.sampleCount();

@@ -11,3 +11,8 @@ inline bool equalsNumber(const QString& text, double number)
     const double value = text.trimmed().toDouble(&ok);
     return ok && value == number;
 }
+
+// A stored number read as the leading integer of the text ("12abc" is 12);
+// text with no leading number reads as 0, and the value is held within
+// -1000000 to 1000000.
+int leadingNumber(const QString& text);

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NumericText.h"
+
 #include <QString>
+#include <algorithm>
+#include <optional>
 
 // A key of the settings file with the default its readers pass.
 struct SettingKey {
@@ -10,24 +14,40 @@ struct SettingKey {
     QString fallback; // empty: a missing key reads as the empty text
 };
 
+// A key whose text stands for a value of type T: the one place that text is
+// read (with its default and its limits) and written. SettingsStore::value()
+// and setValue() use it; read() still gives the text itself.
+template <typename T> struct TypedSettingKey : SettingKey {
+    T (*fromText)(const QString& text);
+    QString (*toText)(const T& value);
+};
+
 // Every key the program keeps, in one place. Slot and play-list keys are a
 // fixed stem followed by a decimal number.
 namespace SettingKeys {
 
 // "5" once the first-run seeding has been done.
-inline SettingKey run()
+inline TypedSettingKey<bool> run()
 {
-    return {QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("0")};
+    return {{QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("0")},
+            [](const QString& text) { return equalsNumber(text, 5); },
+            [](const bool& seeded) { return seeded ? QStringLiteral("5") : QStringLiteral("0"); }};
 }
 // "1": start in the programming window and run the stored programme at once.
-inline SettingKey startInProgramme()
+inline TypedSettingKey<bool> startInProgramme()
 {
-    return {QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("0")};
+    return {{QStringLiteral("startup"), QStringLiteral("program"), QStringLiteral("0")},
+            [](const QString& text) { return equalsNumber(text, 1); },
+            [](const bool& on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }};
 }
-// "no": the recorder's microphone reminder is not shown again.
-inline SettingKey microphoneReminder()
+// "no": the recorder's microphone reminder is not shown again; true while
+// it is to be shown.
+inline TypedSettingKey<bool> microphoneReminder()
 {
-    return {QStringLiteral("startup"), QStringLiteral("mic"), {}};
+    return {
+        {QStringLiteral("startup"), QStringLiteral("mic"), {}},
+        [](const QString& text) { return text != QLatin1String("no"); },
+        [](const bool& remind) { return remind ? QStringLiteral("yes") : QStringLiteral("no"); }};
 }
 // The phrase name and the wave-file path of slot 1 to 8.
 inline SettingKey slotName(int slot)
@@ -48,17 +68,25 @@ inline QString programmeSection()
 {
     return QStringLiteral("cycle");
 }
-inline SettingKey playMinutes()
+// The programme's numbers are read leniently (leadingNumber); the
+// programme's rules then hold them within their bars.
+inline TypedSettingKey<int> storedNumber(const QString& key, const QString& fallback)
 {
-    return {programmeSection(), QStringLiteral("play_amt"), QStringLiteral("120")};
+    return {{programmeSection(), key, fallback},
+            [](const QString& text) { return leadingNumber(text); },
+            [](const int& value) { return QString::number(value); }};
 }
-inline SettingKey silenceMinutes()
+inline TypedSettingKey<int> playMinutes()
 {
-    return {programmeSection(), QStringLiteral("silence_amt"), QStringLiteral("30")};
+    return storedNumber(QStringLiteral("play_amt"), QStringLiteral("120"));
 }
-inline SettingKey cycleCount()
+inline TypedSettingKey<int> silenceMinutes()
 {
-    return {programmeSection(), QStringLiteral("cycle_val"), QStringLiteral("3")};
+    return storedNumber(QStringLiteral("silence_amt"), QStringLiteral("30"));
+}
+inline TypedSettingKey<int> cycleCount()
+{
+    return storedNumber(QStringLiteral("cycle_val"), QStringLiteral("3"));
 }
 // Play-list entry i, counting from 0; readers differ in their default.
 inline SettingKey playItem(int index)
@@ -66,14 +94,27 @@ inline SettingKey playItem(int index)
     return {programmeSection(), QStringLiteral("playitem") + QString::number(index), {}};
 }
 // "1": the programming window's quick tips are switched off.
-inline SettingKey tipsOff()
+inline TypedSettingKey<bool> tipsOff()
 {
-    return {QStringLiteral("cycletips"), QStringLiteral("val"), QStringLiteral("0")};
+    return {{QStringLiteral("cycletips"), QStringLiteral("val"), QStringLiteral("0")},
+            [](const QString& text) { return equalsNumber(text, 1); },
+            [](const bool& off) { return off ? QStringLiteral("1") : QStringLiteral("0"); }};
 }
-// The pause of programmed play, milliseconds.
-inline SettingKey programmePause()
+// The pause of programmed play, milliseconds, 0 to 10000 as the pause bar
+// holds it; none when the text is no whole number.
+inline TypedSettingKey<std::optional<int>> programmePause()
 {
-    return {QStringLiteral("misc"), QStringLiteral("lop"), QStringLiteral("1000")};
+    return {{QStringLiteral("misc"), QStringLiteral("lop"), QStringLiteral("1000")},
+            [](const QString& text) -> std::optional<int> {
+                bool isNumber = false;
+                const int pause = text.trimmed().toInt(&isNumber);
+                if (!isNumber)
+                    return std::nullopt;
+                return std::clamp(pause, 0, 10000);
+            },
+            [](const std::optional<int>& pause) {
+                return pause ? QString::number(*pause) : QString();
+            }};
 }
 
 } // namespace SettingKeys

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <type_traits>
 
 // Several changes to the settings that must reach the file together:
 // SettingsStore::apply() writes all of them in one replacement of the file.
@@ -30,6 +31,11 @@ public:
     SettingsBatch& set(const SettingKey& key, const QString& value)
     {
         return set(key.section, key.key, value);
+    }
+    template <typename T>
+    SettingsBatch& set(const TypedSettingKey<T>& key, const std::type_identity_t<T>& value)
+    {
+        return set(key.section, key.key, key.toText(value));
     }
 
     const QList<Change>& changes() const { return m_changes; }

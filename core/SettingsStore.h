@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "SettingKeys.h"
+
 #include <QString>
 #include <memory>
+#include <type_traits>
 
 class SettingsBatch;
-struct SettingKey;
 
 // Per-user text values addressed by section and key, kept in one INI file.
 // Every call looks at the file, so a value written by one window is seen at
@@ -31,12 +33,22 @@ public:
     // With the key's own default, or the one given.
     QString read(const SettingKey& key) const;
     QString read(const SettingKey& key, const QString& fallback) const;
+    // The key's text read as its type, with the key's default.
+    template <typename T> T value(const TypedSettingKey<T>& key) const
+    {
+        return key.fromText(read(static_cast<const SettingKey&>(key)));
+    }
 
     // On disk, whole, when it returns true. The file is replaced atomically,
     // so a crash leaves either the old or the new contents. A change that
     // leaves every value as it was does not touch the file.
     bool write(const QString& section, const QString& key, const QString& value);
     bool write(const SettingKey& key, const QString& value);
+    template <typename T>
+    bool setValue(const TypedSettingKey<T>& key, const std::type_identity_t<T>& value)
+    {
+        return write(static_cast<const SettingKey&>(key), key.toText(value));
+    }
     // False when there was no such section.
     bool deleteSection(const QString& section);
     // Every change of the batch, in order, in one atomic replacement of the

@@ -6,8 +6,6 @@
 // One copy for the whole program.
 struct SharedState {
     int screenMode = 2; // 1 on a screen taller than 7200 twips
-    int curSlot = 1;    // the slot open on the main player
-    qint64 playLen = 0; // its length in milliseconds
     int menuBusy = 0;   // main menu commands disabled while 1
     int chosenSlot = 0; // picked in the slot chooser
     int importMode = 0; // what it was picked for

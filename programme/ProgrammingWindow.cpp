@@ -4,7 +4,6 @@
 #include "AppContext.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
-#include "NumericText.h"
 #include "ParlavoResources.h"
 #include "PauseText.h"
 #include "PhraseSlots.h"
@@ -81,8 +80,8 @@ ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow
 
     m_list = new PlayList(this);
     m_editor = new ProgrammeEditor(*m_list, context.settings, this);
-    m_runner = new ScheduleRunner(context.settings, context.time, context.state,
-                                  mainWindow.repeatLoop(), *m_list, this);
+    m_runner =
+        new ScheduleRunner(context.settings, context.time, mainWindow.repeatLoop(), *m_list, this);
     HT2 = context.time.createTimer(this);
     HT2->setObjectName(QStringLiteral("HT2"));
     HT = context.time.createTimer(this);
@@ -412,7 +411,7 @@ void ProgrammingWindow::load()
     if (m_splash)
         m_splash->close();
 
-    if (equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1)) {
+    if (m_context.settings.value(SettingKeys::startInProgramme())) {
         play();
         Command5->setEnabled(true);
     }
@@ -450,7 +449,7 @@ void ProgrammingWindow::onPauseChanged(int pause)
 {
     m_main.repeatLoop().setPause(pause);
     Label22->setText(pauseText(pause));
-    m_context.settings.write(SettingKeys::programmePause(), QString::number(pause));
+    m_context.settings.setValue(SettingKeys::programmePause(), pause);
 }
 
 void ProgrammingWindow::showPauseText()
@@ -546,11 +545,8 @@ void ProgrammingWindow::play()
     setProgrammeControlsEnabled(false);
 
     // A stored pause that is no number leaves the pause as it is.
-    bool isNumber = false;
-    const int stored =
-        m_context.settings.read(SettingKeys::programmePause()).trimmed().toInt(&isNumber);
-    if (isNumber)
-        HScroll1->setValue(stored);
+    if (const std::optional<int> stored = m_context.settings.value(SettingKeys::programmePause()))
+        HScroll1->setValue(*stored);
     loop.setPause(HScroll1->value());
     showPauseText();
 

@@ -145,7 +145,7 @@ void QuickTips::clearTip()
 void QuickTips::switchClicked(bool checked)
 {
     m_switchChecked = checked;
-    m_settings.write(SettingKeys::tipsOff(), checked ? QStringLiteral("1") : QStringLiteral("0"));
+    m_settings.setValue(SettingKeys::tipsOff(), checked);
     ToolTipTimer->setEnabled(false);
     TipRemover->setEnabled(false);
 }

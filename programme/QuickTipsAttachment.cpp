@@ -3,7 +3,6 @@
 
 #include "AppContext.h"
 #include "HelpContext.h"
-#include "NumericText.h"
 #include "Screen.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
@@ -146,7 +145,7 @@ QuickTipsAttachment::QuickTipsAttachment(QWidget& window, AppContext& context,
 
 void QuickTipsAttachment::restoreSwitch()
 {
-    const bool stored = equalsNumber(m_context.settings.read(SettingKeys::tipsOff()), 1);
+    const bool stored = m_context.settings.value(SettingKeys::tipsOff());
     if (!m_switch) {
         m_tips->setSwitchChecked(stored);
         return;

@@ -5,7 +5,6 @@
 #include "PlayList.h"
 #include "ProgrammeEditor.h"
 #include "RepeatLoop.h"
-#include "SharedState.h"
 #include "StoredProgramme.h"
 #include "TimeSource.h"
 #include "Timer.h"
@@ -20,11 +19,10 @@ constexpr auto HandOver = 100ms;
 const QChar CR(13);
 } // namespace
 
-ScheduleRunner::ScheduleRunner(SettingsStore& settings, TimeSource& time, SharedState& state,
-                               RepeatLoop& loop, PlayList& list, QObject* parent)
-    : QObject(parent), m_settings(settings), m_time(time), m_shared(state), m_loop(loop),
-      m_list(list), PT(time.createTimer(this)), ST(time.createTimer(this)),
-      TT(time.createTimer(this))
+ScheduleRunner::ScheduleRunner(SettingsStore& settings, TimeSource& time, RepeatLoop& loop,
+                               PlayList& list, QObject* parent)
+    : QObject(parent), m_settings(settings), m_time(time), m_loop(loop), m_list(list),
+      PT(time.createTimer(this)), ST(time.createTimer(this)), TT(time.createTimer(this))
 {
     PT->setObjectName(QStringLiteral("PT"));
     ST->setObjectName(QStringLiteral("ST"));
@@ -63,11 +61,10 @@ void ScheduleRunner::setStatus(const QString& text)
     emit statusChanged(text);
 }
 
-void ScheduleRunner::lookUpFirst()
+int ScheduleRunner::slotOfFirst() const
 {
     // An entry no slot bears leaves the slot opened last.
-    if (const auto slot = PhraseSlots::lookup(m_settings, m_list.first()))
-        m_shared.curSlot = *slot;
+    return PhraseSlots::lookup(m_settings, m_list.first()).value_or(m_loop.slot());
 }
 
 bool ScheduleRunner::start(const Programme& programme)
@@ -90,7 +87,7 @@ void ScheduleRunner::beginPhase()
 {
     ++m_phase;
     m_state = State::Playing;
-    lookUpFirst();
+    const int slot = slotOfFirst();
     m_playLeft = m_programme.play;
     PT->setInterval(Minute);
     // After a silence, the minutes go on from the hand-over's deadline.
@@ -99,7 +96,7 @@ void ScheduleRunner::beginPhase()
     m_list.removeAt(0);
     emit phaseStarted(m_phase);
     // A phrase that cannot be opened sounds nothing; the minutes go on.
-    m_loop.startPhase();
+    m_loop.play(slot, RepeatLoop::Source::Programme);
 }
 
 void ScheduleRunner::onPlayMinute()
@@ -122,7 +119,7 @@ void ScheduleRunner::startSilence()
     PT->setEnabled(false);
     ST->enableAfter(*PT);
     // A repetition that sounds plays to its end; no new one starts.
-    m_loop.halt();
+    m_loop.stop(RepeatLoop::StopReason::PhaseEnd);
     setStatus(silenceText(timeOfDay(), m_programme.silence));
     emit silenceStarted(m_phase);
 }
@@ -148,7 +145,7 @@ void ScheduleRunner::onTurn()
 
 void ScheduleRunner::end()
 {
-    m_loop.halt();
+    m_loop.stop(RepeatLoop::StopReason::PhaseEnd);
     allOff();
     m_cyclesLeft = 0;
     m_state = State::Idle;
@@ -159,14 +156,15 @@ void ScheduleRunner::end()
 void ScheduleRunner::stop(int cycleCap)
 {
     allOff();
-    m_loop.suspend();
+    m_loop.stop(RepeatLoop::StopReason::User);
     m_state = State::Idle;
     m_list.replace(StoredProgramme::readRawEntries(m_settings, cycleCap));
 }
 
 void ScheduleRunner::leave()
 {
-    m_loop.stopAndRelease();
+    // Closing the window that runs the programme is the user's stop.
+    m_loop.release(RepeatLoop::StopReason::User);
     allOff();
     m_state = State::Idle;
 }

@@ -9,7 +9,6 @@ class RepeatLoop;
 class SettingsStore;
 class TimeSource;
 class Timer;
-struct SharedState;
 
 // Runs a programme unattended: cycles + 1 play phases, each repeating the
 // next play-list entry for `play` minutes, with `silence` minutes between
@@ -26,8 +25,8 @@ public:
     };
     enum class State { Idle, Playing, Silence, Turning };
 
-    ScheduleRunner(SettingsStore& settings, TimeSource& time, SharedState& state, RepeatLoop& loop,
-                   PlayList& list, QObject* parent = nullptr);
+    ScheduleRunner(SettingsStore& settings, TimeSource& time, RepeatLoop& loop, PlayList& list,
+                   QObject* parent = nullptr);
 
     // Pads the play list to cycles + 1 entries, stores the programme and
     // starts the first play phase. False, and nothing started, when the play
@@ -55,7 +54,7 @@ signals:
     void finished();
 
 private:
-    void lookUpFirst();
+    int slotOfFirst() const;
     void beginPhase();
     void onPlayMinute();
     void onSilenceMinute();
@@ -68,7 +67,6 @@ private:
 
     SettingsStore& m_settings;
     TimeSource& m_time;
-    SharedState& m_shared;
     RepeatLoop& m_loop;
     PlayList& m_list;
     Timer* PT = nullptr;

@@ -15,10 +15,6 @@ struct Times {
     int cycles = 3;
 };
 
-// A stored number read as the leading integer of the text ("12abc" is 12);
-// text with no leading number reads as 0. The bars then clamp it.
-int leadingNumber(const QString& text);
-
 Times readTimes(const SettingsStore& settings);
 
 // Entries 0 to `cycles` that some slot bears by name; others are left out.

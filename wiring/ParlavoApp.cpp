@@ -94,7 +94,7 @@ int runParlavo(int argc, char** argv)
         // The main window always exists: the programming window takes the
         // phrase names and the player from it, hidden when it comes first.
         mainWindow = new MainWindow(context);
-        new SlotChooser(context, *mainWindow);
+        new SlotChooser(context, mainWindow->slotPicker());
         mainWindow->setProgrammeOpener(
             [&] { programming = ProgrammingWindow::open(context, *mainWindow); });
         if (programmingFirst)

@@ -125,7 +125,7 @@ void TestRecorderWindow::init()
     writeFile(QStringLiteral("Hello.wav"), "hello");
     m_context = std::make_unique<AppContext>(m_env->context());
     m_main = std::make_unique<MainWindow>(*m_context);
-    m_chooser = new SlotChooser(*m_context, *m_main);
+    m_chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();
 }
 

@@ -54,7 +54,7 @@ void TestSlotChooser::init()
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     m_context = std::make_unique<AppContext>(m_env->context());
     m_main = std::make_unique<MainWindow>(*m_context);
-    new SlotChooser(*m_context, *m_main);
+    new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();
 }
 
@@ -237,7 +237,7 @@ void TestSlotChooser::markInRecordModeOpensTheRecorder()
                        m_env->file(QStringLiteral("long.wav")));
     delete m_main.release();
     m_main = std::make_unique<MainWindow>(*m_context);
-    auto* chooser = new SlotChooser(*m_context, *m_main);
+    auto* chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();
     auto& player = *m_env->fakeAudio.devices.last();
     m_main->findChild<QAction*>(QStringLiteral("mnu_phrase"))->trigger();

@@ -2,6 +2,7 @@
 #include "ContextHelpKey.h"
 #include "MainWindow.h"
 #include "PhraseSlots.h"
+#include "RepeatLoop.h"
 #include "TestEnvironment.h"
 #include "TitleMarquee.h"
 
@@ -234,8 +235,8 @@ void TestMainWindow::phraseButtonStartsTheRepeat()
     QCOMPARE(slider->value(), 1000); // every phrase button starts with a 1 s pause
     QCOMPARE(CONTROL(QLabel, "L5")->text(), QStringLiteral("1.00"));
     QVERIFY(CONTROL(QWidget, "Image1")->isEnabled());
-    QCOMPARE(m_env->state.curSlot, 1);
-    QCOMPARE(m_env->state.playLen, 700);
+    QCOMPARE(window().repeatLoop().slot(), 1);
+    QCOMPARE(window().repeatLoop().phraseLength(), 700);
     Timer* t1 = CONTROL(Timer, "T1");
     QVERIFY(t1->isEnabled());
     QCOMPARE(t1->interval(), 1700ms);

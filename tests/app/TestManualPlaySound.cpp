@@ -5,6 +5,7 @@
 #include "PhraseSlots.h"
 #include "PulseWaveAudio.h"
 #include "QtTimeSource.h"
+#include "RepeatLoop.h"
 #include "SoundCapture.h"
 #include "TestEnvironment.h"
 #include "WaveFixtures.h"
@@ -45,7 +46,7 @@ void TestManualPlaySound::clickedPhraseRepeatsOnTimeUntilStopped()
     SoundCapture capture;
     QVERIFY(capture.start());
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("C1")), Qt::LeftButton);
-    QCOMPARE(env.state.playLen, 350);
+    QCOMPARE(window.repeatLoop().phraseLength(), 350);
     QTest::qWait(4 * 1350 + 200);
 
     auto* stop = window.findChild<QLabel*>(QStringLiteral("Image1"));

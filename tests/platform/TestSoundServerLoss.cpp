@@ -50,7 +50,6 @@ private:
     QProcess m_micReader;
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<PulseWaveAudio> m_audio;
-    std::unique_ptr<WaveDevice> m_player;
     std::unique_ptr<RepeatLoop> m_loop;
     QtTimeSource m_time;
 };
@@ -158,21 +157,18 @@ void TestSoundServerLoss::initTestCase()
     QVERIFY(WaveFixtures::writeTone(m_env->file(QStringLiteral("spoken.wav")), 8000, 750, 48000));
     PhraseSlots::write(m_env->settings, 1, QStringLiteral("Hello"), phrase);
     m_audio = std::make_unique<PulseWaveAudio>();
-    m_player = m_audio->createDevice();
-    m_loop = std::make_unique<RepeatLoop>(*m_player, m_time, m_env->settings, m_env->state);
+    m_loop = std::make_unique<RepeatLoop>(*m_audio, m_time, m_env->settings);
     m_loop->setPause(200);
-    m_env->state.curSlot = 1;
     // Asked for before the connection is made: it sounds once it is.
-    m_loop->playit();
+    m_loop->play(1, RepeatLoop::Source::Hand);
     QVERIFY2(msUntilSound(QStringLiteral("nullsink.monitor"), 2000) >= 0, "no sound at all");
 }
 
 void TestSoundServerLoss::cleanupTestCase()
 {
     if (m_loop)
-        m_loop->stopAndRelease();
+        m_loop->release(RepeatLoop::StopReason::User);
     m_loop.reset();
-    m_player.reset();
     m_audio.reset();
     stopServer();
     m_micReader.kill();
@@ -378,17 +374,16 @@ void TestSoundServerLoss::soundStartsWhenAServerAppears()
 {
     // Started with no server at all: every connection attempt fails at once
     // until one is there.
-    m_loop->stopAndRelease();
+    m_loop->release(RepeatLoop::StopReason::User);
     QVERIFY(stopServer());
     PulseWaveAudio audio;
-    auto player = audio.createDevice();
-    RepeatLoop loop(*player, m_time, m_env->settings, m_env->state);
+    RepeatLoop loop(audio, m_time, m_env->settings);
     loop.setPause(200);
-    loop.playit();
+    loop.play(1, RepeatLoop::Source::Hand);
     QTest::qWait(1500); // room for the first attempts to fail
     QVERIFY(startServer());
     const qint64 ms = msUntilSound(QStringLiteral("nullsink.monitor"), 6000);
-    loop.stopAndRelease();
+    loop.release(RepeatLoop::StopReason::User);
     QVERIFY2(ms >= 0 && ms <= 5000, QByteArray::number(ms));
 }
 

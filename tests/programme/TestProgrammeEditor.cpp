@@ -294,7 +294,7 @@ void TestProgrammeEditor::storedNumbersAreReadLeniently_data()
 void TestProgrammeEditor::storedNumbersAreReadLeniently()
 {
     QFETCH(QString, text);
-    QTEST(StoredProgramme::leadingNumber(text), "number");
+    QTEST(leadingNumber(text), "number");
 }
 
 void TestProgrammeEditor::storedEntriesNoSlotBearsAreLeftOut()

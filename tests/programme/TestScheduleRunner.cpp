@@ -41,7 +41,6 @@ private:
     int playsBetween(qint64 fromMs, qint64 toMs) const;
 
     std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<WaveDevice> m_device;
     RecordingWaveDevice* m_player = nullptr;
     std::unique_ptr<RepeatLoop> m_loop;
     std::unique_ptr<PlayList> m_list;
@@ -59,7 +58,7 @@ void TestScheduleRunner::init()
         PhraseSlots::write(m_env->settings, slot, names[slot - 1], file);
         m_env->fakeAudio.lengths[file] = 700;
     }
-    m_device = m_env->fakeAudio.createDevice();
+    m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
     m_player = m_env->fakeAudio.devices.last();
     m_player->onCommand = [this](const QString& command) {
         if (command == QStringLiteral("play"))
@@ -67,10 +66,8 @@ void TestScheduleRunner::init()
         else if (command.startsWith(QStringLiteral("open ")))
             m_opened.append(command.mid(5).section(QLatin1Char('/'), -1));
     };
-    m_loop = std::make_unique<RepeatLoop>(*m_device, m_env->time, m_env->settings, m_env->state);
     m_list = std::make_unique<PlayList>();
-    m_runner = std::make_unique<ScheduleRunner>(m_env->settings, m_env->time, m_env->state, *m_loop,
-                                                *m_list);
+    m_runner = std::make_unique<ScheduleRunner>(m_env->settings, m_env->time, *m_loop, *m_list);
     m_playTimes.clear();
     m_opened.clear();
 }
@@ -80,7 +77,6 @@ void TestScheduleRunner::cleanup()
     m_runner.reset();
     m_list.reset();
     m_loop.reset();
-    m_device.reset();
     m_env.reset();
 }
 
@@ -234,7 +230,9 @@ void TestScheduleRunner::unopenablePhraseKeepsTheTimetableInSilence()
 
 void TestScheduleRunner::unknownEntryKeepsTheSlotOpenedLast()
 {
-    m_env->state.curSlot = 3;
+    m_loop->play(3, RepeatLoop::Source::Hand);
+    m_loop->stop(RepeatLoop::StopReason::User);
+    m_opened.clear();
     m_list->replace({QStringLiteral("nobody")});
     QVERIFY(m_runner->start(programme(1, 1, 0)));
     QCOMPARE(m_opened, QStringList{QStringLiteral("C.wav")});

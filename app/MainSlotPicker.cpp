@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MainSlotPicker.h"
+
+#include "MainWindow.h"
+#include "PhraseButton.h"
+#include "PhraseSlots.h"
+#include "PictureButton.h"
+#include "SharedState.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+const QString normalPrompt = QStringLiteral("Click any phrase to start playing");
+
+bool isSlot(int slot)
+{
+    return slot >= 1 && slot <= PhraseSlots::Count;
+}
+} // namespace
+
+MainSlotPicker::MainSlotPicker(MainWindow& window, RepeatLoop& loop, SharedState& state,
+                               const Controls& controls)
+    : PhraseSlotPicker(&window), m_window(window), m_loop(loop), m_state(state),
+      m_controls(controls)
+{
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
+        connect(m_controls.slotMarks[static_cast<std::size_t>(slot - 1)], &PictureButton::clicked,
+                this, [this, slot] { emit slotPicked(slot); });
+    }
+    connect(m_controls.Command1, &QPushButton::clicked, this, &PhraseSlotPicker::cancelled);
+}
+
+bool MainSlotPicker::openChooser(bool importMode)
+{
+    if (!m_openChooser)
+        return false;
+    m_openChooser(importMode);
+    return true;
+}
+
+void MainSlotPicker::setChooser(std::function<void(bool)> open)
+{
+    m_openChooser = std::move(open);
+}
+
+void MainSlotPicker::enter(const QString& prompt)
+{
+    m_controls.Command1->show();
+    setPhraseButtonsEnabled(false);
+    setSlotMarksShown(true);
+    m_controls.Label4->setText(prompt);
+    m_controls.Slider1->setEnabled(false);
+}
+
+void MainSlotPicker::leave()
+{
+    m_controls.Slider1->setEnabled(true);
+    m_window.unsetCursor();
+    m_controls.Command1->hide();
+    m_controls.Label4->setText(normalPrompt);
+    setPhraseButtonsEnabled(true);
+    setSlotMarksShown(false);
+}
+
+QString MainSlotPicker::phraseName(int slot) const
+{
+    return isSlot(slot) ? m_controls.phraseButtons[static_cast<std::size_t>(slot - 1)]->text()
+                        : QString();
+}
+
+void MainSlotPicker::setPhraseName(int slot, const QString& name)
+{
+    if (isSlot(slot))
+        m_controls.phraseButtons[static_cast<std::size_t>(slot - 1)]->setText(name);
+}
+
+void MainSlotPicker::setMenusBusy(bool busy)
+{
+    m_state.menuBusy = busy ? 1 : 0;
+    m_window.MenuStatus();
+}
+
+void MainSlotPicker::setBusyPointer(bool busy)
+{
+    if (busy)
+        m_window.setCursor(Qt::BusyCursor);
+    else
+        m_window.unsetCursor();
+}
+
+void MainSlotPicker::setWindowShown(bool shown)
+{
+    m_window.setVisible(shown);
+}
+
+RepeatLoop& MainSlotPicker::repeatLoop()
+{
+    return m_loop;
+}
+
+void MainSlotPicker::setPhraseButtonsEnabled(bool enabled)
+{
+    for (PhraseButton* button : m_controls.phraseButtons)
+        button->setEnabled(enabled);
+}
+
+void MainSlotPicker::setSlotMarksShown(bool shown)
+{
+    for (PictureButton* mark : m_controls.slotMarks)
+        mark->setVisible(shown);
+}
