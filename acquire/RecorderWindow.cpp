@@ -19,6 +19,7 @@
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,11 +106,8 @@ void RecorderWindow::load()
 
     m_nameTyped = m_ownTake = m_takeStarted = false;
 
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(qRound(s.width() / 3.8), qRound(s.height() / 3.1));
-    else
-        move(qRound(s.width() / 4.7), s.height() / 3);
+    move(placeOnScreen(PlacedWindow::Recorder, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 
     setWindowIcon(WindowLook::programIcon());
     setLamp(false);

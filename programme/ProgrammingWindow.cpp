@@ -21,6 +21,7 @@
 #include "TimeSource.h"
 #include "Timer.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -172,11 +173,8 @@ void ProgrammingWindow::load()
 
 void ProgrammingWindow::place()
 {
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(qRound(s.width() / 7.2), qRound(s.height() / 7.2));
-    else
-        move(s.width() / 50, s.height() / 50);
+    move(placeOnScreen(PlacedWindow::Programming, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 }
 
 void ProgrammingWindow::syncBars()
