@@ -20,6 +20,7 @@
 #include "StoredProgramme.h"
 #include "TimeSource.h"
 #include "Timer.h"
+#include "WindowAccessibility.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -48,12 +49,13 @@ QString shown(QString text)
 
 } // namespace
 
-ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow, QWidget* splash)
+ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      m_context(context), m_main(mainWindow), m_splash(splash)
+      m_context(context), m_main(mainWindow)
 {
+    reportPlainWindowsAsFrames();
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(Title);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -76,10 +78,9 @@ ProgrammingWindow::ProgrammingWindow(AppContext& context, MainWindow& mainWindow
 
 ProgrammingWindow::~ProgrammingWindow() = default;
 
-ProgrammingWindow* ProgrammingWindow::open(AppContext& context, MainWindow& mainWindow,
-                                           QWidget* splash)
+ProgrammingWindow* ProgrammingWindow::open(AppContext& context, MainWindow& mainWindow)
 {
-    auto* window = new ProgrammingWindow(context, mainWindow, splash);
+    auto* window = new ProgrammingWindow(context, mainWindow);
     window->show();
     mainWindow.hide();
     return window;
@@ -162,8 +163,6 @@ void ProgrammingWindow::load()
     m_editor->raisePlayMinimum();
     syncBars();
     m_editor->hideWarning();
-    if (m_splash)
-        m_splash->close();
 
     if (equalsNumber(m_context.settings.read(SettingKeys::startInProgramme()), 1)) {
         play();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -20,14 +19,12 @@ class Timer;
 class ProgrammingWindow : public QWidget {
     Q_OBJECT
 public:
-    // `splash`, when given, is closed once the window has loaded.
-    ProgrammingWindow(AppContext& context, MainWindow& mainWindow, QWidget* splash = nullptr);
+    ProgrammingWindow(AppContext& context, MainWindow& mainWindow);
     ~ProgrammingWindow() override;
 
     // The "Program play times" command's part after the main window has
     // stopped its player: opens this window and hides the main window.
-    static ProgrammingWindow* open(AppContext& context, MainWindow& mainWindow,
-                                   QWidget* splash = nullptr);
+    static ProgrammingWindow* open(AppContext& context, MainWindow& mainWindow);
 
     // Play and Stop, as their buttons do.
     void play();
@@ -67,7 +64,6 @@ private:
 
     AppContext& m_context;
     MainWindow& m_main;
-    QPointer<QWidget> m_splash;
     PlayList* m_list = nullptr;
     ProgrammeEditor* m_editor = nullptr;
     ScheduleRunner* m_runner = nullptr;
