@@ -6,7 +6,6 @@
 #include "HelpContext.h"
 #include "HelpViewer.h"
 #include "NewPhraseName.h"
-#include "ParlavoResources.h"
 #include "PhraseSlots.h"
 #include "PictureButton.h"
 #include "Screen.h"
@@ -15,12 +14,12 @@
 #include "SharedState.h"
 #include "SlotChooser.h"
 #include "SoundLevelTool.h"
-#include "TiledBackground.h"
 #include "TimeSource.h"
 #include "Timer.h"
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -45,9 +44,6 @@ const QString stopDown = QStringLiteral(":/images/108");
 const QString lampLit = QStringLiteral(":/images/101");
 const QString lampDim = QStringLiteral(":/images/121");
 
-constexpr int ctxWindow = 40;
-constexpr int ctxMenus = 50;
-
 void prepare(WaveDevice& device, const QString& path)
 {
     device.openWaveFile(path);
@@ -61,7 +57,6 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
       m_fileSteps(std::make_unique<QThreadPool>())
 {
     m_fileSteps->setMaxThreadCount(1);
-    loadParlavoResources();
     setObjectName(QStringLiteral("record"));
     setWindowTitle(QStringLiteral("Record"));
     // A small title bar with a close box, not in the task bar.
@@ -78,8 +73,8 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
     mrec = context.audio.createDevice();
     mplay = context.audio.createDevice();
 
-    buildControls();
-    buildMenus();
+    setupForm(*this, context.screen);
+    connectControls();
     load();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
 }
@@ -91,108 +86,18 @@ RecorderWindow::~RecorderWindow()
     m_fileSteps->waitForDone();
 }
 
-QRect RecorderWindow::twips(int left, int top, int width, int height) const
+void RecorderWindow::connectControls()
 {
-    const Screen& s = m_context.screen;
-    return {s.twipsToPixels(left, top), s.twipsToPixels(QSize(width, height))};
-}
-
-void RecorderWindow::buildControls()
-{
-    m_client = new TiledBackground(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(m_context.screen.twipsToPixels(QSize(4890, 2865)));
-    m_client->setTopRule(true); // Line1
-    setCentralWidget(m_client);
-
-    const QFont bold = WindowLook::sansSerif(8.25, true);
-    const QString heading = QStringLiteral("Enter New Phrase Here");
-    Label1 = new QLabel(heading, m_client);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(bold);
-    Label1->move(m_context.screen.twipsToPixels(240, 480));
-    Label1->adjustSize();
-    QPalette dark = Label1->palette();
-    dark.setColor(QPalette::WindowText, Qt::black);
-    Label1->setPalette(dark);
-    // The white copy lies above and left of the dark one: a shadowed heading.
-    Label2 = new QLabel(heading, m_client);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(bold);
-    Label2->move(m_context.screen.twipsToPixels(210, 460));
-    Label2->adjustSize();
-    QPalette white = Label2->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    Label2->setPalette(white);
-
-    text1 = new QLineEdit(m_client);
-    text1->setObjectName(QStringLiteral("text1"));
-    text1->setGeometry(twips(240, 720, 2055, 285));
-    text1->setMaxLength(26);
-    // The selection stays shown when the box has no focus.
-    QPalette box = text1->palette();
-    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-        box.setColor(QPalette::Inactive, role, box.color(QPalette::Active, role));
-    text1->setPalette(box);
-    text1->installEventFilter(this);
-    HelpContext::set(text1, ctxWindow);
-
-    const auto makeButton = [this](const char* name, QRect place) {
-        auto* button = new PictureButton(m_client);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(place);
-        button->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return button;
-    };
-    Image1 = makeButton("Image1", twips(360, 1200, 1080, 540));
-    Image2 = makeButton("Image2", twips(1920, 1200, 1080, 540));
-    Image3 = makeButton("Image3", twips(3480, 1200, 1080, 540));
     connect(Image1, &PictureButton::mouseDown, this, &RecorderWindow::play);
     connect(Image1, &PictureButton::mouseUp, this, [this] { restLook(Image1, playUp); });
     connect(Image2, &PictureButton::mouseDown, this, &RecorderWindow::record);
     connect(Image2, &PictureButton::mouseUp, this, [this] { restLook(Image2, recordUp); });
     connect(Image3, &PictureButton::mouseDown, this, &RecorderWindow::stop);
     connect(Image3, &PictureButton::mouseUp, this, [this] { restLook(Image3, stopUp); });
+    text1->installEventFilter(this);
     // Stop disables itself on its press; the release then never reaches it.
     Image3->installEventFilter(this);
-
-    Image4 = new QLabel(m_client);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setGeometry(twips(2760, 360, 870, 495));
-    Image4->setScaledContents(true);
-
-    Command2 = new QPushButton(QStringLiteral("Cancel"), m_client);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setFont(bold);
-    Command2->setGeometry(twips(1920, 1920, 1095, 495));
-    Command2->setAutoDefault(false);
-    HelpContext::set(Command2, ctxWindow);
     connect(Command2, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void RecorderWindow::buildMenus()
-{
-    const auto addMenu = [this](const char* name, const QString& text) {
-        QMenu* menu = menuBar()->addMenu(text);
-        menu->setObjectName(QString::fromLatin1(name));
-        HelpContext::set(menu, ctxMenus);
-        HelpContext::set(menu->menuAction(), ctxMenus);
-        return menu;
-    };
-    const auto addItem = [](QMenu* menu, const char* name, const QString& text) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        HelpContext::set(action, ctxMenus);
-        return action;
-    };
-    mnurecfile = addMenu("mnurecfile", QStringLiteral("&File    "));
-    mnuSave = addItem(mnurecfile, "mnuSave", QStringLiteral("&Save recording"));
-    mnuSave->setEnabled(false);
-    mnuSound = addMenu("mnuSound", QStringLiteral("&Sound levels "));
-    mnuesound = addItem(mnuSound, "mnuesound", QStringLiteral("&Edit sound levels"));
-    mnuhlp = addMenu("mnuhlp", QStringLiteral("&Help"));
-    mnucontents = addItem(mnuhlp, "mnucontents", QStringLiteral("&Contents"));
-    mnufind = addItem(mnuhlp, "mnufind", QStringLiteral("&Find help on..."));
 
     connect(mnuSave, &QAction::triggered, this, &RecorderWindow::saveTake);
     connect(mnuesound, &QAction::triggered, this, &RecorderWindow::editSoundLevels);
@@ -206,20 +111,12 @@ void RecorderWindow::load()
 {
     adjustSize();
     setFixedSize(sizeHint());
-    m_client->tile(WindowLook::picture(QStringLiteral(":/images/record-background.png")),
-                   m_context.screen.twipsToPixels(QSize(765, 750)), QColor(192, 192, 192));
 
     m_nameTyped = m_ownTake = m_takeStarted = false;
 
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(qRound(s.width() / 3.8), qRound(s.height() / 3.1));
-    else
-        move(qRound(s.width() / 4.7), s.height() / 3);
+    move(placeOnScreen(PlacedWindow::Recorder, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 
-    Image3->setPixmap(WindowLook::picture(stopUp));
-    Image2->setPixmap(WindowLook::picture(recordUp));
-    Image1->setPixmap(WindowLook::picture(playUp));
     setWindowIcon(WindowLook::programIcon());
     setLamp(false);
 
@@ -283,21 +180,22 @@ Answer RecorderWindow::ask(const QString& text, int style)
     return m_context.dialogs.message(this, title, text, style);
 }
 
+QRect RecorderWindow::restPlace(const PictureButton* button) const
+{
+    return button == Image1 ? m_playRest : button == Image2 ? m_recordRest : m_stopRest;
+}
+
 void RecorderWindow::pressLook(PictureButton* button, const QString& picture)
 {
     const QSize offset = m_context.screen.twipsToPixels(QSize(10, 10));
-    const QRect rest = button == Image1   ? twips(360, 1200, 1080, 540)
-                       : button == Image2 ? twips(1920, 1200, 1080, 540)
-                                          : twips(3480, 1200, 1080, 540);
+    const QRect rest = restPlace(button);
     button->move(rest.topLeft() + QPoint(offset.width(), offset.height()));
     button->setPixmap(WindowLook::picture(picture));
 }
 
 void RecorderWindow::restLook(PictureButton* button, const QString& picture)
 {
-    const QRect rest = button == Image1   ? twips(360, 1200, 1080, 540)
-                       : button == Image2 ? twips(1920, 1200, 1080, 540)
-                                          : twips(3480, 1200, 1080, 540);
+    const QRect rest = restPlace(button);
     button->move(rest.topLeft());
     button->setPixmap(WindowLook::picture(picture));
 }

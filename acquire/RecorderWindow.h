@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "RecorderForm.h"
 #include "RecordingSession.h"
 
 #include <QMainWindow>
@@ -9,22 +10,16 @@
 
 struct AppContext;
 enum class Answer;
-class PictureButton;
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
 class QThreadPool;
 class SlotChooser;
-class TiledBackground;
 class Timer;
 class WaveDevice;
 
 // The recorder (record): records a new phrase from the microphone for the
 // slot picked in the chooser, over the slot's own file or into a file named
 // after a newly typed phrase name, and saves it or puts the old sound back.
-class RecorderWindow : public QMainWindow {
+// Its controls are those of its form.
+class RecorderWindow : public QMainWindow, private RecorderForm {
     Q_OBJECT
 public:
     RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent = nullptr);
@@ -56,11 +51,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
-    void buildMenus();
+    void connectControls();
     void load();
     void activate();
-    QRect twips(int left, int top, int width, int height) const;
+    QRect restPlace(const PictureButton* button) const;
 
     void pressLook(PictureButton* button, const QString& picture);
     void restLook(PictureButton* button, const QString& picture);
@@ -84,26 +78,9 @@ private:
     // The session's file steps, one after another, off the window's thread.
     std::unique_ptr<QThreadPool> m_fileSteps;
 
-    TiledBackground* m_client = nullptr;
-    QLineEdit* text1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    PictureButton* Image1 = nullptr;
-    PictureButton* Image2 = nullptr;
-    PictureButton* Image3 = nullptr;
-    QLabel* Image4 = nullptr;
-    QPushButton* Command2 = nullptr;
     Timer* Timer1 = nullptr;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
-
-    QMenu* mnurecfile = nullptr;
-    QMenu* mnuSound = nullptr;
-    QMenu* mnuhlp = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuesound = nullptr;
-    QAction* mnucontents = nullptr;
-    QAction* mnufind = nullptr;
 
     QString m_origPath; // orig_path
     QString m_newName;  // new_name

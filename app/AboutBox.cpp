@@ -9,6 +9,7 @@
 #include "SharedState.h"
 #include "WaveAudio.h"
 #include "WindowLook.h"
+#include "WindowPlacement.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -75,11 +76,8 @@ QString AboutBox::text()
 
 void AboutBox::place()
 {
-    const QSize s = m_context.screen.sizePixels();
-    if (m_context.state.screenMode == 1)
-        move(qRound(s.width() / 6.5), s.height() / 3);
-    else
-        move(s.width() / 11, s.height() / 3);
+    move(placeOnScreen(PlacedWindow::About, m_context.state.screenMode,
+                       m_context.screen.sizePixels()));
 }
 
 QString AboutBox::soundPath(const QString& name) const

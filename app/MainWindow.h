@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "MainForm.h"
+
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -10,19 +12,13 @@ class MainSlotPicker;
 class PhraseButton;
 class PhraseSlotPicker;
 class PictureButton;
-class QAction;
-class QLabel;
-class QMenu;
-class QPushButton;
-class QScrollBar;
 class RepeatLoop;
-class TiledBackground;
 class Timer;
 class TitleMarquee;
 
 // The program's home window (Form1): eight phrase buttons for manual play,
 // the pause bar, the stop button and the menus. Closing it ends the program.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private MainForm {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
@@ -46,8 +42,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls();
-    void buildMenus();
+    void connectControls();
+    void connectMenus();
     void load();
     void place();
     void startPhrase(int slot);
@@ -57,38 +53,9 @@ private:
     void suspendPlay();
     void releasePlay();
     void toggleStartupScreen();
-    QRect twips(int left, int top, int width, int height) const;
 
     AppContext& m_context;
     std::function<void()> m_openProgramme;
-
-    TiledBackground* m_client = nullptr;
-    std::array<PhraseButton*, 8> m_phraseButtons{};
-    std::array<PictureButton*, 8> m_slotMarks{};
-    QLabel* Label4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* L5 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QScrollBar* Slider1 = nullptr;
-    PictureButton* Image1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QRect m_image1Rest;
-
-    QMenu* mnuRecord = nullptr;
-    QMenu* mnu_PO = nullptr;
-    QMenu* mnu_help = nullptr;
-    QAction* mnu_phrase = nullptr;
-    QAction* mnu_import = nullptr;
-    QAction* mnu_exit = nullptr;
-    QAction* mnu_program = nullptr;
-    QAction* mnu_PPD = nullptr;
-    QAction* mnu_instructions = nullptr;
-    QAction* mnufind = nullptr;
-    QAction* mnuHonH = nullptr;
-    QAction* mnuTT = nullptr;
-    QAction* mnu_product = nullptr;
-    QAction* mnu_about = nullptr;
 
     Timer* Move_Cap = nullptr;
     Timer* m_marqueeStep = nullptr;

@@ -9,18 +9,23 @@
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "TitleMarquee.h"
+#include "WindowAccessibility.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QWindow>
 
-SplashWindow::SplashWindow(AppContext& context, std::function<void(bool)> showNext)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+// A splash screen window: window managers leave it undecorated, where a title
+// hint alone is ignored by some.
+SplashWindow::SplashWindow(AppContext& context, std::function<QWidget*(bool)> showNext)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowStaysOnTopHint),
       m_context(context), m_showNext(std::move(showNext))
 {
     loadParlavoResources();
+    reportPlainWindowsAsFrames();
     setObjectName(QStringLiteral("Form2"));
     HelpContext::set(this, 105);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,6 +67,31 @@ void SplashWindow::handOver()
     // a shown window would re-create it and could move it.
     const bool programmingFirst = m_context.settings.value(SettingKeys::startInProgramme());
     QCoreApplication::processEvents();
-    m_showNext(programmingFirst);
-    close();
+    closeOnceExposed(m_showNext(programmingFirst));
+}
+
+// Nothing but the desktop may show between the splash and the next window:
+// the splash goes once the next window's first frame is on the screen.
+void SplashWindow::closeOnceExposed(QWidget* next)
+{
+    QWindow* handle = next ? next->windowHandle() : nullptr;
+    if (!handle || !next->isVisible() || handle->isExposed()) {
+        close();
+        return;
+    }
+    handle->installEventFilter(this);
+    connect(handle, &QObject::destroyed, this, &QWidget::close);
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose) {
+        auto* handle = static_cast<QWindow*>(watched);
+        if (handle->isExposed()) {
+            handle->removeEventFilter(this);
+            // After the window has painted the frame this exposure asks for.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

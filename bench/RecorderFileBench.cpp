@@ -51,7 +51,7 @@ Outcome measure(const QString& slotFile, bool realAudio)
     Outcome outcome;
     {
         MainWindow main(context);
-        auto* chooser = new SlotChooser(context, main);
+        auto* chooser = new SlotChooser(context, main.slotPicker());
         main.show();
         main.findChild<QAction*>(QStringLiteral("mnu_phrase"))->trigger();
         QTest::mouseClick(main.findChild<QLabel*>(QStringLiteral("O3")), Qt::LeftButton);

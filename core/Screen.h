@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 // The screen the windows place themselves on. Places and sizes in the program
@@ -19,6 +20,11 @@ public:
     QSize twipsToPixels(QSize twips) const
     {
         return {twipsToPixelsX(twips.width()), twipsToPixelsY(twips.height())};
+    }
+    // A control's place: corner and size each rounded on their own.
+    QRect twipsToPixels(const QRect& twips) const
+    {
+        return {twipsToPixels(twips.left(), twips.top()), twipsToPixels(twips.size())};
     }
     double heightTwips() const { return sizePixels().height() * 1440.0 / logicalDpiY(); }
 };

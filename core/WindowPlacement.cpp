@@ -1,24 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowPlacement.h"
 
+#include <QtGlobal>
+
 namespace {
 
-// left = screen width / x, top = screen height / y
-struct Divisors {
-    double x, y;
+enum class Rounding { Down, Nearest };
+
+// One coordinate: the screen's extent / divisor.
+struct Fraction {
+    double divisor;
+    Rounding rounding;
+
+    int of(int extent) const
+    {
+        const double value = extent / divisor;
+        return rounding == Rounding::Nearest ? qRound(value) : static_cast<int>(value);
+    }
+};
+struct Corner {
+    Fraction left, top;
 };
 struct Placement {
     PlacedWindow window;
-    Divisors tallScreen;  // screen mode 1
-    Divisors smallScreen; // screen mode 2
+    Corner tallScreen;  // screen mode 1
+    Corner smallScreen; // screen mode 2
 };
 
+constexpr Rounding Down = Rounding::Down;
+constexpr Rounding Nearest = Rounding::Nearest;
+
 constexpr Placement placements[] = {
-    {PlacedWindow::Splash, {4.12, 4}, {5, 3}},
-    {PlacedWindow::Main, {4, 6}, {5, 7}},
-    {PlacedWindow::About, {6.5, 3}, {11, 3}},
-    {PlacedWindow::Recorder, {3.8, 3.1}, {4.7, 3}},
-    {PlacedWindow::Programming, {7.2, 7.2}, {50, 50}},
+    {PlacedWindow::Splash, {{4.12, Down}, {4, Down}}, {{5, Down}, {3, Down}}},
+    {PlacedWindow::Main, {{4, Down}, {6, Down}}, {{5, Down}, {7, Down}}},
+    {PlacedWindow::About, {{6.5, Nearest}, {3, Down}}, {{11, Down}, {3, Down}}},
+    {PlacedWindow::Recorder, {{3.8, Nearest}, {3.1, Nearest}}, {{4.7, Nearest}, {3, Down}}},
+    {PlacedWindow::Programming, {{7.2, Nearest}, {7.2, Nearest}}, {{50, Down}, {50, Down}}},
 };
 
 } // namespace
@@ -28,8 +45,8 @@ QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen)
     for (const Placement& p : placements) {
         if (p.window != window)
             continue;
-        const Divisors d = screenMode == 1 ? p.tallScreen : p.smallScreen;
-        return {static_cast<int>(screen.width() / d.x), static_cast<int>(screen.height() / d.y)};
+        const Corner c = screenMode == 1 ? p.tallScreen : p.smallScreen;
+        return {c.left.of(screen.width()), c.top.of(screen.height())};
     }
     return {};
 }

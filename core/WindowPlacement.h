@@ -9,5 +9,7 @@ enum class PlacedWindow { Splash, Main, About, Recorder, Programming };
 
 // The top-left corner of a window, at fractions of the screen's width and
 // height chosen by the screen mode (1 on a screen taller than 7200 twips,
-// else 2), in the screen's own units; fractions of a unit are dropped.
+// else 2), in the screen's own units. Each fraction keeps the rounding its
+// window has always had: some round to the nearest unit, the others drop
+// the part of a unit.
 QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen);

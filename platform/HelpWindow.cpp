@@ -4,6 +4,7 @@
 #include "HelpBrowser.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -270,4 +271,10 @@ QStringList HelpWindow::searchResultTitles() const
     for (const QHelpSearchResult& result : search->searchResults(0, search->searchResultCount()))
         titles.append(result.title());
     return titles;
+}
+
+void HelpWindow::closeEvent(QCloseEvent* event)
+{
+    emit closing(geometry());
+    QMainWindow::closeEvent(event);
 }

@@ -36,6 +36,11 @@ public:
 
 signals:
     void searchFinished(int hits);
+    // The user closes the window, which stood at `geometry`.
+    void closing(const QRect& geometry);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void open(const QUrl& url);

@@ -2,6 +2,7 @@
 #include "PulseWaveAudio.h"
 
 #include "AudioMixer.h"
+#include "BackgroundDecoding.h"
 #include "PulseConnection.h"
 #include "PulseWaveDevice.h"
 #include "SoundFile.h"
@@ -25,12 +26,8 @@ public:
         std::shared_ptr<SoundFile::Decoder> decoder = SoundFile::Decoder::open(path);
         if (!decoder)
             return false;
-        auto clip = std::make_shared<Clip>();
-        m_clip = clip;
-        AudioMixer* mixer = &m_mixer;
-        m_decoders.start(
-            [decoder, clip, mixer] { decoder->decodeInto(*clip, [mixer] { mixer->clipGrew(); }); });
-        m_mixer.start(m_voice, clip, 0, std::nullopt, loop);
+        m_clip = decodeInBackground(std::move(decoder), m_decoders, m_mixer);
+        m_mixer.start(m_voice, m_clip, 0, std::nullopt, loop);
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include "PulseWaveDevice.h"
 
 #include "AudioMixer.h"
+#include "BackgroundDecoding.h"
 #include "HeldPaths.h"
 #include "SoundFile.h"
 
@@ -32,12 +33,8 @@ bool PulseWaveDevice::open()
     // while it already plays, so a long or odd file never holds up the window.
     std::shared_ptr<SoundFile::Decoder> decoder = SoundFile::Decoder::open(path);
     if (decoder) {
-        auto clip = std::make_shared<Clip>();
-        m_clip = clip;
         m_lengthMs = decoder->lengthMs();
-        AudioMixer* mixer = &m_mixer;
-        m_decoders.start(
-            [decoder, clip, mixer] { decoder->decodeInto(*clip, [mixer] { mixer->clipGrew(); }); });
+        m_clip = decodeInBackground(std::move(decoder), m_decoders, m_mixer);
     }
     if (!path.isEmpty() && QFileInfo(path).isFile()) {
         m_held.hold(path);

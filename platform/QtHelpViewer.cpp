@@ -5,26 +5,36 @@
 
 #include <QFileInfo>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
-
-// Right of the asking window where there is room, else left of it, always
-// on its screen.
-void placeBeside(QWidget& help, const QWidget& owner)
-{
-    const QRect screen = owner.screen()->availableGeometry();
-    const QRect beside = owner.frameGeometry();
-    QPoint at(beside.right() + 16, beside.top());
-    if (at.x() + help.width() > screen.right())
-        at.setX(beside.left() - 16 - help.width());
-    at.setX(
-        std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - help.width())));
-    at.setY(
-        std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() - help.height())));
-    help.move(at);
-}
-
+constexpr int Gap = 16;
 } // namespace
+
+QRect QtHelpViewer::placeBeside(const QRect& ownerFrame, QSize wanted, const QRect& screen,
+                                int minimumWidth)
+{
+    const int roomRight = screen.right() - (ownerFrame.right() + Gap);
+    const int roomLeft = ownerFrame.left() - Gap - screen.left();
+    int width = wanted.width();
+    int left = 0;
+    if (roomRight >= width) {
+        left = ownerFrame.right() + Gap;
+    } else if (roomLeft >= width) {
+        left = ownerFrame.left() - Gap - width;
+    } else if (std::max(roomRight, roomLeft) >= minimumWidth) {
+        // Narrowed to the wider side's room.
+        width = std::max(roomRight, roomLeft);
+        left = roomRight >= roomLeft ? ownerFrame.right() + Gap : screen.left();
+    } else {
+        width = std::min(width, screen.width());
+        left = std::max(screen.left(), screen.right() + 1 - width);
+    }
+    const int height = std::min(wanted.height(), screen.height());
+    const int top = std::clamp(ownerFrame.top(), screen.top(),
+                               std::max(screen.top(), screen.bottom() + 1 - height));
+    return {left, top, width, height};
+}
 
 QtHelpViewer::~QtHelpViewer()
 {
@@ -40,8 +50,18 @@ void QtHelpViewer::show(QWidget* owner, const QString& helpFile, HelpCommand com
         // hides or closes.
         m_window = new HelpWindow(helpFile);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        if (owner)
-            placeBeside(*m_window, *owner->window());
+        QObject::connect(m_window, &HelpWindow::closing, m_window,
+                         [this](const QRect& geometry) { m_place = geometry; });
+        if (m_place) {
+            m_window->setGeometry(*m_place);
+        } else if (owner) {
+            const QWidget& asking = *owner->window();
+            const QRect place = placeBeside(asking.frameGeometry(), m_window->size(),
+                                            asking.screen()->availableGeometry(),
+                                            m_window->minimumSizeHint().width());
+            m_window->move(place.topLeft());
+            m_window->resize(place.size());
+        }
     }
 
     switch (command) {

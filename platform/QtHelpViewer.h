@@ -4,6 +4,8 @@
 #include "HelpViewer.h"
 
 #include <QPointer>
+#include <QRect>
+#include <optional>
 
 class HelpWindow;
 
@@ -19,6 +21,15 @@ public:
 
     HelpWindow* window() const;
 
+    // Where the help opens: beside the asking window on the side with room
+    // for it, narrowed to the room when neither side has enough, and over
+    // the asking window only when no side has room for `minimumWidth`.
+    static QRect placeBeside(const QRect& ownerFrame, QSize wanted, const QRect& screen,
+                             int minimumWidth);
+
 private:
     QPointer<HelpWindow> m_window;
+    // The place the user left the help at; it opens there again for the rest
+    // of the run.
+    std::optional<QRect> m_place;
 };

@@ -10,6 +10,7 @@
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
 #include "TiledBackground.h"
+#include "WindowAccessibility.h"
 #include "WindowLook.h"
 
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private:
 LessonsWindow::LessonsWindow(AppContext& context, AutostartEntry& autostart, QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_autostart(autostart)
 {
+    reportPlainWindowsAsFrames();
     setObjectName(QStringLiteral("LessonsWindow"));
     setWindowTitle(Title);
     setWindowIcon(WindowLook::programIcon());

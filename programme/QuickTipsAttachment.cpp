@@ -3,40 +3,20 @@
 
 #include "AppContext.h"
 #include "HelpContext.h"
+#include "ProgrammingForm.h"
 #include "Screen.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "WindowLook.h"
+#include "TiledBackground.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QTextEdit>
-#include <QWidget>
+#include <QPushButton>
+#include <QScrollBar>
 
 namespace {
-
-struct AreaNames {
-    const char* control; // the area's control, or the hot zone
-    const char* bar;     // a hot zone's scroll bar
-};
-
-// In the order of QuickTips::Area.
-constexpr std::array<AreaNames, QuickTips::AreaCount> areaNames = {{
-    {"Image1", "play_amt"},
-    {"Image2", "silence_amt"},
-    {"Image3", "cycle_val"},
-    {"List1", nullptr},
-    {"Command3", nullptr},
-    {"Image4", "HScroll1"},
-    {"List2", nullptr},
-    {"Command4", nullptr},
-    {"Command1", nullptr},
-    {"Command2", nullptr},
-    {"Check1", nullptr},
-    {"Command5", nullptr},
-}};
 
 QuickTips::Memory& runMemory()
 {
@@ -44,114 +24,80 @@ QuickTips::Memory& runMemory()
     return memory;
 }
 
-void setBoxText(QWidget* box, const QString& text, bool wraps)
+// Every widget below `widget`, at any depth.
+template <typename Visit> void forEachDescendant(QWidget& widget, const Visit& visit)
 {
-    if (auto* edit = qobject_cast<QTextEdit*>(box)) {
-        edit->setLineWrapMode(wraps ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-        edit->setPlainText(text);
-    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(box)) {
-        plain->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        plain->setPlainText(text);
-    } else {
-        box->setProperty("wordWrap", wraps);
-        box->setProperty("text", text);
+    for (QObject* child : widget.children()) {
+        if (child->isWidgetType()) {
+            visit(static_cast<QWidget*>(child));
+            forEachDescendant(*static_cast<QWidget*>(child), visit);
+        }
     }
 }
 
 } // namespace
 
-QuickTipsAttachment* QuickTipsAttachment::attach(QWidget& window, AppContext& context)
+QuickTipsAttachment* QuickTipsAttachment::attach(ProgrammingForm& form, AppContext& context)
 {
-    return attach(window, context, runMemory());
+    return attach(form, context, runMemory());
 }
 
-QuickTipsAttachment* QuickTipsAttachment::attach(QWidget& window, AppContext& context,
+QuickTipsAttachment* QuickTipsAttachment::attach(ProgrammingForm& form, AppContext& context,
                                                  QuickTips::Memory& memory)
 {
-    return new QuickTipsAttachment(window, context, memory);
+    return new QuickTipsAttachment(form, context, memory);
 }
 
-QuickTipsAttachment::QuickTipsAttachment(QWidget& window, AppContext& context,
+QuickTipsAttachment::QuickTipsAttachment(ProgrammingForm& form, AppContext& context,
                                          QuickTips::Memory& memory)
-    : QObject(&window), m_window(window), m_context(context)
+    : QObject(&form.window), m_form(form), m_window(form.window), m_context(context),
+      m_client(form.client)
 {
     m_tips = new QuickTips(context.time, context.settings, memory, this);
-    m_tipBox = window.findChild<QWidget*>(QStringLiteral("TipText"));
-    m_switch = window.findChild<QCheckBox*>(QStringLiteral("Check1"));
-    m_client = m_tipBox && m_tipBox->parentWidget() ? m_tipBox->parentWidget() : &window;
-    for (std::size_t i = 0; i < areaNames.size(); ++i) {
-        m_places[i].widget = window.findChild<QWidget*>(QString::fromLatin1(areaNames[i].control));
-        if (areaNames[i].bar)
-            m_places[i].bar = window.findChild<QWidget*>(QString::fromLatin1(areaNames[i].bar));
-    }
+    // In the order of QuickTips::Area.
+    m_places = {{
+        {form.Image1, form.play_amt},
+        {form.Image2, form.silence_amt},
+        {form.Image3, form.cycle_val},
+        {form.List1, nullptr},
+        {form.Command3, nullptr},
+        {form.Image4, form.HScroll1},
+        {form.List2, nullptr},
+        {form.Command4, nullptr},
+        {form.Command1, nullptr},
+        {form.Command2, nullptr},
+        {form.Check1, nullptr},
+        {form.Command5, nullptr},
+    }};
 
     // F1: the window and every control but Stop, which uses the window's.
-    HelpContext::set(&window, 80);
-    QWidget* stop = m_places[QuickTips::Stop - 1].widget;
-    for (QWidget* child : window.findChildren<QWidget*>()) {
-        if (child != stop)
+    HelpContext::set(&m_window, 80);
+    forEachDescendant(m_window, [&form](QWidget* child) {
+        if (child != form.Command5)
             HelpContext::set(child, 80);
-    }
-
-    if (m_tipBox) {
-        m_tipBox->hide();
-        m_tipBox->setCursor(Qt::ArrowCursor);
-        m_tipBox->setAutoFillBackground(true);
-        QPalette yellow = m_tipBox->palette();
-        yellow.setColor(QPalette::Base, QColor(255, 255, 192));
-        yellow.setColor(QPalette::Window, QColor(255, 255, 192));
-        m_tipBox->setPalette(yellow);
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(m_tipBox)) {
-            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        }
-        // The box is exactly as wide as its row says: a small face and thin
-        // margins keep a one-line tip on its line.
-        m_tipBox->setFont(WindowLook::sansSerif(7.5, false));
-        if (auto* frame = qobject_cast<QFrame*>(m_tipBox)) {
-            frame->setFrameShape(QFrame::Box);
-            frame->setLineWidth(1);
-        }
-        if (auto* edit = qobject_cast<QTextEdit*>(m_tipBox)) {
-            edit->setReadOnly(true);
-            edit->document()->setDocumentMargin(1);
-        }
-        if (auto* plain = qobject_cast<QPlainTextEdit*>(m_tipBox)) {
-            plain->setReadOnly(true);
-            plain->document()->setDocumentMargin(1);
-        }
-    }
+    });
 
     // Every widget reports pointer movement, so each move reaches first the
     // widget under the pointer, where it is handled once.
     m_window.setMouseTracking(true);
     m_window.installEventFilter(this);
-    for (QWidget* child : window.findChildren<QWidget*>()) {
+    forEachDescendant(m_window, [this](QWidget* child) {
         child->setMouseTracking(true);
         child->installEventFilter(this);
-    }
+    });
 
     connect(m_tips, &QuickTips::boxShown, this, &QuickTipsAttachment::showBox);
-    connect(m_tips, &QuickTips::boxHidden, this, [this] {
-        if (m_tipBox)
-            m_tipBox->hide();
-    });
-    if (auto* play = qobject_cast<QAbstractButton*>(m_places[QuickTips::Play - 1].widget))
-        connect(play, &QAbstractButton::clicked, m_tips, &QuickTips::clearTip);
-    if (m_switch)
-        connect(m_switch, &QAbstractButton::toggled, m_tips, &QuickTips::switchClicked);
+    connect(m_tips, &QuickTips::boxHidden, form.TipText, &QWidget::hide);
+    connect(form.Command1, &QAbstractButton::clicked, m_tips, &QuickTips::clearTip);
+    connect(form.Check1, &QAbstractButton::toggled, m_tips, &QuickTips::switchClicked);
     restoreSwitch();
 }
 
 void QuickTipsAttachment::restoreSwitch()
 {
     const bool stored = m_context.settings.value(SettingKeys::tipsOff());
-    if (!m_switch) {
-        m_tips->setSwitchChecked(stored);
-        return;
-    }
-    if (m_switch->isChecked() != stored) {
-        m_switch->setChecked(stored); // its click handling runs
+    if (m_form.Check1->isChecked() != stored) {
+        m_form.Check1->setChecked(stored); // its click handling runs
         return;
     }
     // Already restored by the window: the click handling it would have run.
@@ -183,7 +129,7 @@ void QuickTipsAttachment::pointerAt(QWidget* receiver, QPoint inReceiver)
         return;
 
     for (QWidget* w = under; w && w != m_client; w = w->parentWidget()) {
-        if (w == m_tipBox) {
+        if (w == m_form.TipText) {
             m_tips->pointerOverTipBox();
             return;
         }
@@ -238,13 +184,12 @@ QPointF QuickTipsAttachment::toTwips(QPoint pixels) const
 
 void QuickTipsAttachment::showBox()
 {
-    if (!m_tipBox)
-        return;
+    QPlainTextEdit* box = m_form.TipText;
     const QRect twips = m_tips->boxGeometry();
-    const Screen& screen = m_context.screen;
-    setBoxText(m_tipBox, m_tips->boxText(), m_tips->boxWraps());
-    m_tipBox->setGeometry(
-        {screen.twipsToPixels(twips.left(), twips.top()), screen.twipsToPixels(twips.size())});
-    m_tipBox->raise();
-    m_tipBox->show();
+    box->setLineWrapMode(m_tips->boxWraps() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    box->setPlainText(m_tips->boxText());
+    box->setGeometry(
+        m_context.screen.twipsToPixels({twips.left(), twips.top(), twips.width(), twips.height()}));
+    box->raise();
+    box->show();
 }

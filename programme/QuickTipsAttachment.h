@@ -7,12 +7,12 @@
 #include <array>
 
 struct AppContext;
-class QCheckBox;
+class ProgrammingForm;
 class QWidget;
 
-// Gives the programming window its quick tips and F1 topic, finding the
-// controls by name: the tip box TipText, the switch Check1, the hot zones
-// Image1 to Image4 with their bars, and the other controls of the tips.
+// Gives the programming window its quick tips and F1 topic: the tip box
+// TipText, the switch Check1, the hot zones Image1 to Image4 with their bars,
+// and the other controls of the tips, all taken from the window's form.
 class QuickTipsAttachment : public QObject {
     Q_OBJECT
 public:
@@ -20,9 +20,9 @@ public:
     // starts both tip timers, then sets Check1 from SettingKeys::tipsOff()
     // (its click handling runs when the value changes). The attachment is a
     // child of `window` and remembers the tips for the whole run.
-    static QuickTipsAttachment* attach(QWidget& window, AppContext& context);
+    static QuickTipsAttachment* attach(ProgrammingForm& form, AppContext& context);
     // The same with a memory of the caller's, for tests.
-    static QuickTipsAttachment* attach(QWidget& window, AppContext& context,
+    static QuickTipsAttachment* attach(ProgrammingForm& form, AppContext& context,
                                        QuickTips::Memory& memory);
 
     QuickTips& tips() { return *m_tips; }
@@ -31,7 +31,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QuickTipsAttachment(QWidget& window, AppContext& context, QuickTips::Memory& memory);
+    QuickTipsAttachment(ProgrammingForm& form, AppContext& context, QuickTips::Memory& memory);
 
     struct Place {
         QWidget* widget = nullptr; // the control, or the hot zone
@@ -45,11 +45,10 @@ private:
     void showBox();
     void restoreSwitch();
 
+    ProgrammingForm& m_form;
     QWidget& m_window;
     AppContext& m_context;
     QWidget* m_client = nullptr; // where the places are measured from
-    QWidget* m_tipBox = nullptr;
-    QCheckBox* m_switch = nullptr;
     std::array<Place, QuickTips::AreaCount> m_places{};
     QuickTips* m_tips = nullptr;
 };

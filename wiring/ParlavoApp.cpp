@@ -86,7 +86,7 @@ int runParlavo(int argc, char** argv)
 
     QPointer<ProgrammingWindow> programming;
     QPointer<SplashWindow> splash;
-    splash = new SplashWindow(context, [&](bool programmingFirst) {
+    splash = new SplashWindow(context, [&](bool programmingFirst) -> QWidget* {
         // The first run's seeding and the shipped files wait until the
         // splash is painted; the next window reads what they wrote.
         StartupRoutine::prepare(settings, context.programDir);
@@ -97,10 +97,12 @@ int runParlavo(int argc, char** argv)
         new SlotChooser(context, mainWindow->slotPicker());
         mainWindow->setProgrammeOpener(
             [&] { programming = ProgrammingWindow::open(context, *mainWindow); });
-        if (programmingFirst)
-            programming = ProgrammingWindow::open(context, *mainWindow, splash);
-        else
-            mainWindow->show();
+        if (programmingFirst) {
+            programming = ProgrammingWindow::open(context, *mainWindow);
+            return programming;
+        }
+        mainWindow->show();
+        return mainWindow;
     });
     splash->show();
 

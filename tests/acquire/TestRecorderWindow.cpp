@@ -565,7 +565,7 @@ static int recordUntilKilled()
     }
     AppContext context = env.context();
     MainWindow main(context);
-    auto* chooser = new SlotChooser(context, main);
+    auto* chooser = new SlotChooser(context, main.slotPicker());
     main.show();
     main.findChild<QAction*>(QStringLiteral("mnu_phrase"))->trigger();
     QTest::mouseClick(main.findChild<QLabel*>(QStringLiteral("O3")), Qt::LeftButton);

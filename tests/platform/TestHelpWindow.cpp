@@ -23,6 +23,9 @@ private slots:
     void commandsOpenTheirPlaces_data();
     void commandsOpenTheirPlaces();
     void aSecondCallReusesTheWindow();
+    void opensBesideTheAskingWindow_data();
+    void opensBesideTheAskingWindow();
+    void keepsThePlaceTheUserGaveIt();
     void indexAndSearchFindMicrophone();
     void worksFromAnInstalledCopyWithoutWritingThere();
     void missingHelpFileSaysSo();
@@ -106,6 +109,51 @@ void TestHelpWindow::aSecondCallReusesTheWindow()
     QTRY_VERIFY(viewer.window() == nullptr);
     viewer.show(nullptr, m_helpFile, HelpCommand::Contents);
     QVERIFY(viewer.window());
+}
+
+void TestHelpWindow::opensBesideTheAskingWindow_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QRect>("place");
+    // On a 1300 x 1000 screen, a help window of 860 x 620 that may narrow to
+    // 300 pixels; 16 pixels apart.
+    QTest::newRow("room on the right") << QRect(50, 100, 342, 400) << QRect(407, 100, 860, 620);
+    QTest::newRow("room on the left only") << QRect(900, 100, 342, 400) << QRect(24, 100, 860, 620);
+    QTest::newRow("neither: narrowed on the wider right")
+        << QRect(325, 166, 342, 400) << QRect(682, 166, 617, 620);
+    QTest::newRow("neither: narrowed on the wider left")
+        << QRect(700, 166, 342, 400) << QRect(0, 166, 684, 620);
+    QTest::newRow("low owner: kept on the screen")
+        << QRect(50, 800, 342, 150) << QRect(407, 380, 860, 620);
+    QTest::newRow("no room beside: over it, at the right edge")
+        << QRect(100, 0, 1100, 400) << QRect(440, 0, 860, 620);
+}
+
+void TestHelpWindow::opensBesideTheAskingWindow()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QRect, place);
+    QCOMPARE(QtHelpViewer::placeBeside(owner, QSize(860, 620), QRect(0, 0, 1300, 1000), 300),
+             place);
+}
+
+void TestHelpWindow::keepsThePlaceTheUserGaveIt()
+{
+    QtHelpViewer viewer;
+    QWidget owner;
+    owner.setGeometry(20, 40, 200, 150);
+    owner.show();
+    viewer.show(&owner, m_helpFile, HelpCommand::Contents);
+    HelpWindow* first = viewer.window();
+    QVERIFY(first);
+    const QRect moved(first->geometry().translated(-7, 11).adjusted(0, 0, -30, -20));
+    first->setGeometry(moved);
+    first->close();
+    QTRY_VERIFY(viewer.window() == nullptr);
+    owner.move(60, 60); // the asking window moved meanwhile: the user's place wins
+    viewer.show(&owner, m_helpFile, HelpCommand::Index);
+    QVERIFY(viewer.window());
+    QCOMPARE(viewer.window()->geometry(), moved);
 }
 
 void TestHelpWindow::indexAndSearchFindMicrophone()

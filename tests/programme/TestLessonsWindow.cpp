@@ -4,6 +4,7 @@
 #include "LessonsWindow.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +25,7 @@ private slots:
     void badRowsAreShownAndTheRestKept();
     void startAtLoginWritesTheEntry();
     void twentyLessonsAtMost();
+    void reportsAWindowWithItsTitle();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -117,6 +119,18 @@ void TestLessonsWindow::twentyLessonsAtMost()
     window.form().deleteLesson->click();
     QCOMPARE(window.form().lessonTable->rowCount(), 19);
     QVERIFY(window.form().addLesson->isEnabled());
+}
+
+// A screen reader announces a window, not a "filler".
+void TestLessonsWindow::reportsAWindowWithItsTitle()
+{
+    AppContext context = m_env->context();
+    std::unique_ptr<LessonsWindow> window(new LessonsWindow(context, *m_autostart));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Window);
+    QCOMPARE(face->text(QAccessible::Name), window->windowTitle());
+    QVERIFY(!window->windowTitle().isEmpty());
 }
 
 QTEST_MAIN(TestLessonsWindow)

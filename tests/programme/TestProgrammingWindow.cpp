@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "Timer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -46,6 +47,7 @@ private slots:
     void startupSwitchStartsTheProgramme();
     void mainWindowMenuOpensTheWindow();
     void roomForQuickTips();
+    void reportsAWindowWithItsTitle();
 
 private:
     ProgrammingWindow& open();
@@ -441,10 +443,7 @@ void TestProgrammingWindow::startupSwitchStartsTheProgramme()
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("program"),
                           QStringLiteral("1"));
     m_main = std::make_unique<MainWindow>(*m_context);
-    QWidget splash;
-    splash.show();
-    m_window = ProgrammingWindow::open(*m_context, *m_main, &splash);
-    QVERIFY(splash.isHidden());
+    m_window = ProgrammingWindow::open(*m_context, *m_main);
     QVERIFY(m_main->isHidden());
     QVERIFY(child<QPushButton>("Command5")->isEnabled());
     QCOMPARE(m_window->runner().state(), ScheduleRunner::State::Playing);
@@ -486,6 +485,20 @@ void TestProgrammingWindow::roomForQuickTips()
     QCOMPARE(HelpContext::of(m_window), 80);
     QCOMPARE(HelpContext::of(child<QWidget>("List2")), 80);
     QCOMPARE(HelpContext::of(child<QWidget>("Command5")), 0);
+}
+
+// A screen reader announces a window, not a "filler".
+void TestProgrammingWindow::reportsAWindowWithItsTitle()
+{
+    open();
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(m_window.data());
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::Window);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Programming - Parlavo!"));
+    // Its controls keep their own roles.
+    QAccessibleInterface* play =
+        QAccessible::queryAccessibleInterface(child<QPushButton>("Command1"));
+    QCOMPARE(play->role(), QAccessible::Button);
 }
 
 QTEST_MAIN(TestProgrammingWindow)

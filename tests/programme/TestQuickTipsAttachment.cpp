@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ContextHelpKey.h"
 #include "HelpContext.h"
+#include "ProgrammingForm.h"
 #include "QuickTipsAttachment.h"
 #include "TestEnvironment.h"
 #include "Timer.h"
@@ -8,15 +9,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QtTest>
 
 using namespace std::chrono_literals;
 
-// The tips on a plain window that carries the programming window's named
-// controls at their places. At 96 dpi one pixel is 15 twips.
+// The tips on a plain window that carries the programming window's own form.
+// At 96 dpi one pixel is 15 twips.
 class TestQuickTipsAttachment : public QObject {
     Q_OBJECT
 private slots:
@@ -36,7 +37,8 @@ private:
     void openForm();
     void moveTo(QWidget* widget, QPoint local);
     void settle();
-    QWidget* named(const char* name) { return m_form->findChild<QWidget*>(name); }
+    QWidget* named(const QString& name);
+    QPlainTextEdit* tipBox() { return m_controls->TipText; }
     static QRect twips(int left, int top, int width, int height)
     {
         return {qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0),
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<AppContext> m_context;
     QuickTips::Memory m_memory;
     std::unique_ptr<QWidget> m_form;
+    std::unique_ptr<ProgrammingForm> m_controls;
     QuickTipsAttachment* m_attachment = nullptr;
 };
 
@@ -59,50 +62,36 @@ void TestQuickTipsAttachment::init()
 
 void TestQuickTipsAttachment::cleanup()
 {
+    m_controls.reset();
     m_form.reset();
 }
 
 void TestQuickTipsAttachment::openForm()
 {
     m_form = std::make_unique<QWidget>();
-    QWidget* form = m_form.get();
-    form->setObjectName("Form5");
-    form->setFixedSize(9090 / 15, 6240 / 15);
-    const auto place = [&](QWidget* w, const char* name, QRect where) {
-        w->setObjectName(name);
-        w->setGeometry(where);
-    };
-    // The zones lie under their bars and reach a little around them.
-    const struct {
-        const char* zone;
-        const char* bar;
-        QRect zonePlace, barPlace;
-    } zones[] = {
-        {"Image1", "play_amt", twips(345, 705, 4485, 285), twips(360, 690, 4455, 285)},
-        {"Image2", "silence_amt", twips(345, 1665, 4485, 285), twips(360, 1680, 4455, 255)},
-        {"Image3", "cycle_val", twips(5985, 2265, 2565, 285), twips(6000, 2280, 2535, 255)},
-        {"Image4", "HScroll1", twips(5985, 3345, 2565, 285), twips(6045, 3360, 2535, 255)},
-    };
-    for (const auto& z : zones) {
-        place(new QLabel(form), z.zone, z.zonePlace);
-        place(new QScrollBar(Qt::Horizontal, form), z.bar, z.barPlace);
-    }
-    place(new QListWidget(form), "List1", twips(360, 2400, 3255, 1425));
-    place(new QListWidget(form), "List2", twips(360, 4440, 3255, 1230));
-    place(new QPushButton("Add", form), "Command3", twips(3840, 2880, 855, 495));
-    place(new QPushButton("Delete", form), "Command4", twips(3840, 4800, 855, 495));
-    place(new QPushButton("Play", form), "Command1", twips(5760, 5160, 1215, 495));
-    place(new QPushButton("Cancel", form), "Command2", twips(7440, 5160, 1095, 495));
-    place(new QPushButton("Stop", form), "Command5", twips(6720, 5760, 975, 375));
-    place(new QCheckBox(form), "Check1", twips(600, 5925, 210, 195));
-    place(new QLabel("Quick Tips  On / Off ", form), "Label49", twips(900, 5925, 1800, 195));
-    auto* tip = new QTextEdit("Text1", form);
-    place(tip, "TipText", {});
-    tip->hide();
+    m_form->setObjectName("Form5");
+    m_controls = std::make_unique<ProgrammingForm>(*m_form, m_env->screen);
+    m_attachment = QuickTipsAttachment::attach(*m_controls, *m_context, m_memory);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
 
-    m_attachment = QuickTipsAttachment::attach(*form, *m_context, m_memory);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+// The form's controls by their legacy names, as the data tables name them.
+QWidget* TestQuickTipsAttachment::named(const QString& name)
+{
+    const ProgrammingForm& f = *m_controls;
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"play_amt", f.play_amt}, {"Image4", f.Image4},     {"Command1", f.Command1},
+        {"Command3", f.Command3}, {"Command4", f.Command4}, {"Command5", f.Command5},
+        {"List1", f.List1},       {"List2", f.List2},       {"Check1", f.Check1},
+        {"HR1", f.HR1},           {"TipText", f.TipText},
+    };
+    for (const auto& [controlName, control] : controls) {
+        if (name == QLatin1String(controlName))
+            return control;
+    }
+    qWarning("%s is not in the table", qPrintable(name));
+    return nullptr;
 }
 
 void TestQuickTipsAttachment::moveTo(QWidget* widget, QPoint local)
@@ -129,7 +118,7 @@ void TestQuickTipsAttachment::addButtonTipComesAndGoes()
     QVERIFY(!tip->isVisible());
     m_env->time.advance(1ms);
     QVERIFY(tip->isVisible());
-    QCOMPARE(qobject_cast<QTextEdit*>(tip)->toPlainText(),
+    QCOMPARE(tipBox()->toPlainText(),
              QStringLiteral("This button adds a selected phrase to the play list."));
     QCOMPARE(tip->geometry(), twips(3840 + 405 - 1300, 2880 + 240 + 300, 52 * 72, 300));
     QCOMPARE(tip->palette().color(QPalette::Base), QColor(255, 255, 192));
@@ -173,7 +162,7 @@ void TestQuickTipsAttachment::onlyTheBareBackgroundClearsTheTip()
     moveTo(named("Command4"), {5, 5});
     m_env->time.advance(300ms);
     QCOMPARE(m_attachment->tips().state(), QuickTips::State::Shown);
-    moveTo(named("Label49"), {5, 5}); // a caption is no background
+    moveTo(named("HR1"), {5, 5}); // a control without a tip is no background
     QCOMPARE(m_attachment->tips().state(), QuickTips::State::Shown);
     moveTo(m_form.get(), {590, 10});
     QCOMPARE(m_attachment->tips().state(), QuickTips::State::Idle);
@@ -198,7 +187,7 @@ void TestQuickTipsAttachment::playClearsTheTip()
     moveTo(named("Command1"), {5, 5});
     m_env->time.advance(300ms);
     QVERIFY(named("TipText")->isVisible());
-    qobject_cast<QPushButton*>(named("Command1"))->click();
+    m_controls->Command1->click();
     QVERIFY(!named("TipText")->isVisible());
     QCOMPARE(m_attachment->tips().state(), QuickTips::State::Idle);
 }
@@ -207,7 +196,7 @@ void TestQuickTipsAttachment::switchIsRestoredAndStored()
 {
     m_env->settings.write("cycletips", "val", "1");
     openForm();
-    auto* check = qobject_cast<QCheckBox*>(named("Check1"));
+    QCheckBox* check = m_controls->Check1;
     QVERIFY(check->isChecked());
     QVERIFY(!m_attachment->tips().tipDelay().isEnabled());
     QVERIFY(!m_attachment->tips().tipRemover().isEnabled());
@@ -218,9 +207,7 @@ void TestQuickTipsAttachment::switchIsRestoredAndStored()
     moveTo(check, {3, 3}); // the switch keeps its own tip
     m_env->time.advance(300ms);
     QVERIFY(named("TipText")->isVisible());
-    QVERIFY(qobject_cast<QTextEdit*>(named("TipText"))
-                ->toPlainText()
-                .startsWith("Clicking here will create these \"Handy\" tips."));
+    QVERIFY(tipBox()->toPlainText().startsWith("Clicking here will create these \"Handy\" tips."));
 
     check->click();
     QCOMPARE(m_env->settings.read("cycletips", "val"), QStringLiteral("0"));
@@ -234,6 +221,7 @@ void TestQuickTipsAttachment::reopeningShowsTheLastTipAgain()
     moveTo(named("Command3"), {27, 16});
     m_env->time.advance(300ms);
     const QRect place = named("TipText")->geometry();
+    m_controls.reset();
     m_form.reset();
 
     openForm();
