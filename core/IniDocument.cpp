@@ -1,9 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniDocument.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
+
+// Every piece of the file on its own: a byte-order mark that begins a value
+// is part of it, and nothing one value leaves unfinished reaches the next.
+QString fromUtf8(QByteArrayView text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(text);
+}
+
+// A surrogate without its partner cannot be written as UTF-8.
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
+// \x and octal escapes name one UTF-16 unit, as QSettings reads them, or a
+// code point beyond 16 bits.
+void appendCode(QString& out, char32_t code)
+{
+    if (code <= 0xffff)
+        out += QChar(static_cast<char16_t>(code));
+    else
+        out += QString::fromUcs4(&code, 1);
+}
 
 bool isPlainKeyChar(QChar c)
 {
@@ -82,10 +113,10 @@ bool needsEscaping(QStringView value)
         return false;
     if (value.front().isSpace() || value.back().isSpace() || value.front() == QLatin1Char('@'))
         return true;
-    for (QChar c : value) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t u = value[i].unicode();
         if (u < 0x20 || u == 0x7f || u == ',' || u == ';' || u == '=' || u == '#' || u == '"' ||
-            u == '\\')
+            u == '\\' || isLoneSurrogate(value, i))
             return true;
     }
     return false;
@@ -99,9 +130,11 @@ QString escapeValue(const QString& value)
     bool afterHexEscape = false;
     if (value.startsWith(QLatin1Char('@')))
         out += QLatin1Char('@');
-    for (QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
         const char16_t u = c.unicode();
-        const bool hexEscape = u < 0x20 || u == 0x7f || (afterHexEscape && hexValue(c) >= 0);
+        const bool hexEscape = u < 0x20 || u == 0x7f || isLoneSurrogate(value, i) ||
+                               (afterHexEscape && hexValue(c) >= 0);
         afterHexEscape = false;
         switch (u) {
         case ',':
@@ -188,7 +221,7 @@ QString unescapeValue(QStringView raw)
             char32_t code = 0;
             while (i + 1 < raw.size() && hexValue(raw[i + 1]) >= 0)
                 code = (code * 16 + static_cast<char32_t>(hexValue(raw[++i]))) & 0x10ffff;
-            out += QString::fromUcs4(&code, 1);
+            appendCode(out, code);
             break;
         }
         default:
@@ -197,7 +230,7 @@ QString unescapeValue(QStringView raw)
                 while (i + 1 < raw.size() && raw[i + 1].unicode() >= '0' &&
                        raw[i + 1].unicode() <= '7')
                     code = (code * 8 + (raw[++i].unicode() - '0')) & 0x10ffff;
-                out += QString::fromUcs4(&code, 1);
+                appendCode(out, code);
             } else {
                 out += e; // \" \' \\ \? and anything unknown stand for themselves
             }
@@ -254,8 +287,7 @@ IniDocument IniDocument::parse(const QByteArray& data)
             const QByteArrayView rest = line.sliced(close + 1).trimmed();
             if (!rest.isEmpty() && rest.front() != ';' && rest.front() != '#')
                 doc.m_clean = false;
-            const QString name =
-                unescapeKey(QString::fromUtf8(line.sliced(1, close - 1).trimmed()));
+            const QString name = unescapeKey(fromUtf8(line.sliced(1, close - 1).trimmed()));
             current = doc.find(name);
             if (!current) {
                 doc.m_sections.append({name, {}});
@@ -265,7 +297,7 @@ IniDocument IniDocument::parse(const QByteArray& data)
         }
         const qsizetype equals = line.indexOf('=');
         const QString key =
-            equals > 0 ? unescapeKey(QString::fromUtf8(line.first(equals).trimmed())) : QString();
+            equals > 0 ? unescapeKey(fromUtf8(line.first(equals).trimmed())) : QString();
         if (key.isEmpty()) {
             doc.m_clean = false;
             continue;
@@ -285,8 +317,7 @@ IniDocument IniDocument::parse(const QByteArray& data)
             parsed.textFrom = raw.constData() - data.constData();
             parsed.textSize = raw.size();
         } else {
-            parsed.value =
-                parsed.escaped ? unescapeValue(QString::fromUtf8(raw)) : QString::fromUtf8(raw);
+            parsed.value = parsed.escaped ? unescapeValue(fromUtf8(raw)) : fromUtf8(raw);
         }
         bool replaced = false;
         for (Entry& entry : current->entries) {
@@ -306,7 +337,8 @@ QString IniDocument::valueOf(const Entry& entry) const
 {
     if (entry.textFrom < 0)
         return entry.value;
-    const QString text = QString::fromUtf8(m_text.constData() + entry.textFrom, entry.textSize);
+    const QString text =
+        fromUtf8(QByteArrayView(m_text.constData() + entry.textFrom, entry.textSize));
     return entry.escaped ? unescapeValue(text) : text;
 }
 
@@ -382,7 +414,7 @@ QByteArray IniDocument::serialize() const
     }
     QByteArray out;
     out.reserve(estimate + 64 * m_sections.size());
-    QStringEncoder utf8(QStringEncoder::Utf8);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const Section& section : m_sections) {
         if (section.entries.isEmpty())
             continue;

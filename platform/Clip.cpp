@@ -15,8 +15,10 @@ qint64 Clip::append(const float* stereo, qint64 count)
         int16_t* out = &block[static_cast<std::size_t>(filled % BlockFrames) * 2];
         for (int c = 0; c < 2; ++c) {
             // Toward zero, as the output always did: a file's faint dither
-            // below one step stays silent.
-            const float v = std::clamp(stereo[n * 2 + c], -1.0f, 1.0f);
+            // below one step stays silent. A float file's NaN or infinity
+            // is no sound at all.
+            const float raw = stereo[n * 2 + c];
+            const float v = std::isfinite(raw) ? std::clamp(raw, -1.0f, 1.0f) : 0.0f;
             out[c] = static_cast<int16_t>(v * 32767.0f);
         }
     }

@@ -8,6 +8,7 @@
 #include <samplerate.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -29,6 +30,13 @@ bool isRegularFile(const QByteArray& path)
     return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A float file may hold NaN or infinities; they are silence, and must not
+// reach the resampler, which would spread them over their neighbours.
+float audible(float sample)
+{
+    return std::isfinite(sample) ? sample : 0.0f;
+}
+
 // Mixes any channel count down to stereo: mono on both sides, more than two
 // channels averaged.
 void toStereo(const float* in, qint64 frames, int channels, float* out)
@@ -36,14 +44,14 @@ void toStereo(const float* in, qint64 frames, int channels, float* out)
     for (qint64 f = 0; f < frames; ++f) {
         const float* s = in + f * channels;
         if (channels == 1) {
-            out[2 * f] = out[2 * f + 1] = s[0];
+            out[2 * f] = out[2 * f + 1] = audible(s[0]);
         } else if (channels == 2) {
-            out[2 * f] = s[0];
-            out[2 * f + 1] = s[1];
+            out[2 * f] = audible(s[0]);
+            out[2 * f + 1] = audible(s[1]);
         } else {
             float sum = 0;
             for (int c = 0; c < channels; ++c)
-                sum += s[c];
+                sum += audible(s[c]);
             out[2 * f] = out[2 * f + 1] = sum / static_cast<float>(channels);
         }
     }
@@ -112,6 +120,8 @@ std::unique_ptr<Decoder> Decoder::open(const QString& path)
     if (path.isEmpty() || !isRegularFile(name))
         return nullptr;
     SF_INFO info{};
+    // A malformed Ogg file leaks a few kilobytes inside libvorbis here, an
+    // upstream fault: one open per file a user picks, so it is left as is.
     std::unique_ptr<void, SndFileCloser> file(sf_open(name.constData(), SFM_READ, &info));
     if (!file)
         return nullptr;

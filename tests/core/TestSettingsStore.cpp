@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,8 @@ private slots:
     void init();
     void valuesRoundTripUnchanged_data();
     void valuesRoundTripUnchanged();
+    void anyTextRoundTripsExactly();
+    void oddValuesNextToBadBytesStayApart();
     void missingKeysReadAsTheDefault();
     void writesAreOnDiskWholeAtOnce();
     void aBatchChangesTheFileOnceOrNotAtAll();
@@ -240,6 +243,75 @@ void TestSettingsStore::changesFromOutsideAreSeenAtOnce()
              QStringLiteral("Good morning"));
     QVERIFY(QFile::remove(m_path));
     QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QString());
+}
+
+namespace {
+// Text of every kind a value can hold: the characters the file's syntax
+// uses, controls, byte-order marks, text beyond 16 bits and surrogates with
+// or without their partners.
+QString randomValue(QRandomGenerator& random)
+{
+    static const char16_t pieces[] = {u'a',   u'Z',   u'0',   u'7',   u'f',   u' ',   u'\t',  u'\n',
+                                      u'\r',  u'\0',  u'"',   u'\\',  u'\'',  u'@',   u',',   u';',
+                                      u'=',   u'#',   u'[',   u']',   u'%',   u'/',   0x7f,   0xe9,
+                                      0x266a, 0xfeff, 0xfffd, 0xd83e, 0xdd9c, 0xdb6d, 0xdc00, 0x01,
+                                      0x1f,   u'x',   0xffff, 0xd800};
+    QString value;
+    const int length = random.bounded(12);
+    for (int i = 0; i < length; ++i)
+        value += QChar(pieces[random.bounded(int(std::size(pieces)))]);
+    return value;
+}
+} // namespace
+
+// Whatever a value holds, the store reads back what it wrote, beside other
+// values written in the same go.
+void TestSettingsStore::anyTextRoundTripsExactly()
+{
+    QRandomGenerator random(20261214);
+    for (int round = 0; round < 200; ++round) {
+        QStringList values;
+        SettingsBatch batch;
+        for (int k = 0; k < 4; ++k) {
+            values << randomValue(random);
+            batch.set(QStringLiteral("words"), QStringLiteral("word%1").arg(k + 1), values.last());
+        }
+        QVERIFY(QFile::remove(m_path) || !QFile::exists(m_path));
+        QVERIFY(SettingsStore(m_path).apply(batch));
+        SettingsStore reader(m_path);
+        for (int k = 0; k < 4; ++k) {
+            const QString back =
+                reader.read(QStringLiteral("words"), QStringLiteral("word%1").arg(k + 1), "?");
+            QVERIFY2(back == values[k],
+                     qPrintable(QStringLiteral("round %1 key %2: %3 read as %4")
+                                    .arg(round)
+                                    .arg(k + 1)
+                                    .arg(QString::fromLatin1(values[k].toUtf8().toHex()),
+                                         QString::fromLatin1(back.toUtf8().toHex()))));
+        }
+    }
+}
+
+// A file with a byte that is not UTF-8 and a value holding the escape of a
+// lone surrogate: written back for another change, each name stays itself.
+void TestSettingsStore::oddValuesNextToBadBytesStayApart()
+{
+    writeFile("[words]\nnote\xff\nword1=Hello\\xdb6d\nword2=Here Kitty Kitty\n"
+              "word3=\xef\xbb\xbfMarked\n[startup]\nrun=5\n");
+    const QString hello = QStringLiteral("Hello") + QChar(0xdb6d);
+    const QString marked = QChar(0xfeff) + QStringLiteral("Marked");
+    {
+        SettingsStore store(m_path);
+        QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), hello);
+        QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word3")), marked);
+        QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("6")));
+        QVERIFY(store.write(QStringLiteral("startup"), QStringLiteral("run"), QStringLiteral("5")));
+    }
+    SettingsStore store(m_path);
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), hello);
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word2")),
+             QStringLiteral("Here Kitty Kitty"));
+    QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word3")), marked);
 }
 
 void TestSettingsStore::badLinesCostOnlyThemselves_data()

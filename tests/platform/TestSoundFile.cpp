@@ -26,6 +26,8 @@ private slots:
     void aFifoIsRefusedWithoutWaiting();
     void decodingCanBeCancelled();
     void recordingReplacesTheFileWhole();
+    void samplesThatAreNoNumberPlayAsSilence_data();
+    void samplesThatAreNoNumberPlayAsSilence();
 
 private:
     QTemporaryDir m_dir;
@@ -218,6 +220,60 @@ void TestSoundFile::recordingReplacesTheFileWhole()
     QCOMPARE(
         QDir(m_dir.path()).entryList({QStringLiteral(".recording*")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+void TestSoundFile::samplesThatAreNoNumberPlayAsSilence_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<float>("odd");
+    QTest::newRow("NaN at the mixer's rate") << 48000 << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("NaN resampled") << 44100 << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("infinity at the mixer's rate")
+        << 48000 << std::numeric_limits<float>::infinity();
+    QTest::newRow("minus infinity resampled") << 22050 << -std::numeric_limits<float>::infinity();
+}
+
+void TestSoundFile::samplesThatAreNoNumberPlayAsSilence()
+{
+    QFETCH(int, rate);
+    QFETCH(float, odd);
+    // A quiet tone with one odd sample in its middle.
+    std::vector<float> samples(static_cast<std::size_t>(rate / 10));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.25f * std::sin(static_cast<float>(i) * 0.05f);
+    samples[samples.size() / 2] = odd;
+    const QString path = m_dir.filePath(QStringLiteral("odd.wav"));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY(file);
+    // Written as they are: libsndfile would otherwise clip or normalise them.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    QCOMPARE(sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size())),
+             static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+
+    const DecodedSound sound = SoundFile::decode(path);
+    QVERIFY(sound.clip->frames() > 4000);
+    float peak = 0;
+    for (qint64 i = 0; i < sound.clip->frames(); ++i) {
+        float l, r;
+        sound.clip->frame(i, l, r);
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+    }
+    // The odd sample neither sounds at full scale nor silences its neighbours.
+    QVERIFY2(peak > 0.2f && peak < 0.3f, QByteArray::number(peak));
+    double energy = 0;
+    const qint64 middle = sound.clip->frames() / 2;
+    for (qint64 i = middle - 240; i < middle + 240; ++i) {
+        float l, r;
+        sound.clip->frame(i, l, r);
+        energy += double(l) * l;
+    }
+    const double rms = std::sqrt(energy / 480);
+    QVERIFY2(rms > 0.15 && rms < 0.2, QByteArray::number(rms));
 }
 
 QTEST_GUILESS_MAIN(TestSoundFile)

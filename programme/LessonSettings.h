@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "QuietHours.h"
+
+class SettingsBatch;
+class SettingsStore;
+
+// The daily limit: at most `minutes` of sound a day, counted over every kind
+// of play. Off by default.
+struct DailyLimit {
+    static constexpr int MinMinutes = 1;
+    static constexpr int MaxMinutes = 600;
+    bool on = false;
+    int minutes = 120;
+    bool operator==(const DailyLimit&) const = default;
+};
+
+// The quiet hours and the daily limit as the settings file holds them:
+// sections "quiet" (on, from, to as HH:MM) and "limit" (on, minutes). A value
+// that cannot be read is its default.
+namespace LessonSettings {
+
+QuietHours readQuietHours(const SettingsStore& settings);
+DailyLimit readDailyLimit(const SettingsStore& settings);
+void addTo(SettingsBatch& batch, const QuietHours& quiet, const DailyLimit& limit);
+
+} // namespace LessonSettings

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LessonTimetable.h"
+
+#include "SettingsBatch.h"
+#include "SettingsStore.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString Separator = QStringLiteral("|");
+
+std::optional<int> number(const QString& text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high || text != QString::number(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+namespace LessonTimetable {
+
+QString section()
+{
+    return QStringLiteral("lessons");
+}
+
+QString toText(const Lesson& lesson)
+{
+    QString days;
+    for (int day = 1; day <= 7; ++day)
+        days += lesson.playsOn(day) ? QLatin1Char('1') : QLatin1Char('0');
+    return QStringList{lesson.enabled ? QStringLiteral("on") : QStringLiteral("off"),
+                       days,
+                       lesson.start.toString(QStringLiteral("HH:mm")),
+                       QString::number(lesson.minutes),
+                       lesson.slot == Lesson::PlayList ? QStringLiteral("list")
+                                                       : QString::number(lesson.slot),
+                       QString::number(lesson.pauseMs)}
+        .join(Separator);
+}
+
+std::optional<Lesson> fromText(const QString& text)
+{
+    const QStringList parts = text.split(Separator);
+    if (parts.size() != 6)
+        return std::nullopt;
+    Lesson lesson;
+    if (parts[0] == QLatin1String("on"))
+        lesson.enabled = true;
+    else if (parts[0] == QLatin1String("off"))
+        lesson.enabled = false;
+    else
+        return std::nullopt;
+
+    static const QRegularExpression dayPattern(QStringLiteral("^[01]{7}$"));
+    if (!dayPattern.match(parts[1]).hasMatch())
+        return std::nullopt;
+    lesson.days = 0;
+    for (int day = 0; day < 7; ++day) {
+        if (parts[1][day] == QLatin1Char('1'))
+            lesson.days |= static_cast<quint8>(1 << day);
+    }
+
+    const QTime start = QTime::fromString(parts[2], QStringLiteral("HH:mm"));
+    if (!start.isValid() || start.toString(QStringLiteral("HH:mm")) != parts[2])
+        return std::nullopt;
+    lesson.start = start;
+
+    const auto minutes = number(parts[3], Lesson::MinMinutes, Lesson::MaxMinutes);
+    const auto slot = parts[4] == QLatin1String("list") ? std::optional<int>(Lesson::PlayList)
+                                                        : number(parts[4], 1, 8);
+    const auto pause = number(parts[5], 0, Lesson::MaxPauseMs);
+    if (!minutes || !slot || !pause)
+        return std::nullopt;
+    lesson.minutes = *minutes;
+    lesson.slot = *slot;
+    lesson.pauseMs = *pause;
+    return lesson;
+}
+
+Read read(const SettingsStore& settings)
+{
+    Read result;
+    for (int row = 1; row <= Lesson::MaxRows; ++row) {
+        const QString key = QStringLiteral("lesson") + QString::number(row);
+        const QString text = settings.read(section(), key);
+        if (text.isEmpty())
+            continue;
+        if (const auto lesson = fromText(text))
+            result.lessons.append(*lesson);
+        else
+            result.skipped.append(key + QLatin1Char('=') + text);
+    }
+    return result;
+}
+
+SettingsBatch write(const QList<Lesson>& lessons)
+{
+    SettingsBatch batch;
+    batch.removeSection(section());
+    for (int row = 0; row < lessons.size() && row < Lesson::MaxRows; ++row)
+        batch.set(section(), QStringLiteral("lesson") + QString::number(row + 1),
+                  toText(lessons[row]));
+    return batch;
+}
+
+} // namespace LessonTimetable
