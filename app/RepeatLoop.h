@@ -29,6 +29,9 @@ public:
         MenuCommand, // a main menu command takes the player over
         PhaseEnd,    // a programmed play phase is over
         Quit,        // the program ends
+        LessonEnd,   // a lesson's time is over
+        QuietHours,  // the quiet hours began
+        DailyLimit,  // the day's minutes of sound are used up
     };
     Q_ENUM(StopReason)
 
