@@ -113,11 +113,14 @@ void RepeatLoop::endRepeats(StopReason reason)
     switch (reason) {
     case StopReason::Switch:
     case StopReason::PhaseEnd:
+    case StopReason::LessonEnd:
         MMC1->withdrawExpected();
         break;
     case StopReason::User:
     case StopReason::MenuCommand:
     case StopReason::Quit:
+    case StopReason::QuietHours:
+    case StopReason::DailyLimit:
         break;
     }
     if (wasSounding)
@@ -127,7 +130,9 @@ void RepeatLoop::endRepeats(StopReason reason)
 void RepeatLoop::stop(StopReason reason)
 {
     endRepeats(reason);
-    if (reason != StopReason::Switch && reason != StopReason::PhaseEnd)
+    // The end of a phase or a lesson lets the repetition that sounds finish.
+    if (reason != StopReason::Switch && reason != StopReason::PhaseEnd &&
+        reason != StopReason::LessonEnd)
         MMC1->command(QStringLiteral("stop"));
 }
 

@@ -29,6 +29,9 @@ public:
         MenuCommand, // a main menu command takes the player over
         PhaseEnd,    // a programmed play phase is over
         Quit,        // the program ends
+        LessonEnd,   // a lesson's time is over
+        QuietHours,  // the quiet hours began
+        DailyLimit,  // the day's minutes of sound are used up
     };
     Q_ENUM(StopReason)
 
@@ -45,7 +48,7 @@ public:
     // it sounds at once and the repeat timer is armed on the same grid; a
     // programmed phase sounds from the timer's first tick, at once.
     void play(int slot, Source source);
-    // No more repeats. After Switch or PhaseEnd a repetition that is sounding
+    // No more repeats. After Switch, PhaseEnd or LessonEnd a repetition that is sounding
     // plays to its end; otherwise the player is stopped but stays open.
     void stop(StopReason reason);
     // No more repeats, the player closed and the slot's file free.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScheduleRunner.h"
 
+#include "SoundGate.h"
+
 #include "PhraseSlots.h"
 #include "PlayList.h"
 #include "ProgrammeEditor.h"
@@ -92,11 +94,14 @@ void ScheduleRunner::beginPhase()
     PT->setInterval(Minute);
     // After a silence, the minutes go on from the hand-over's deadline.
     PT->enableAfter(*TT);
-    setStatus(playText(m_list.first(), timeOfDay(), m_programme.play));
+    m_phaseSlot = slot;
+    m_phaseText = playText(m_list.first(), timeOfDay(), m_programme.play);
+    setStatus(gateShut() ? m_gate->statusText() : m_phaseText);
     m_list.removeAt(0);
     emit phaseStarted(m_phase);
     // A phrase that cannot be opened sounds nothing; the minutes go on.
-    m_loop.play(slot, RepeatLoop::Source::Programme);
+    if (!gateShut())
+        m_loop.play(slot, RepeatLoop::Source::Programme);
 }
 
 void ScheduleRunner::onPlayMinute()
@@ -167,6 +172,38 @@ void ScheduleRunner::leave()
     m_loop.release(RepeatLoop::StopReason::User);
     allOff();
     m_state = State::Idle;
+}
+
+void ScheduleRunner::setGate(SoundGate* gate)
+{
+    if (m_gate)
+        disconnect(m_gate, nullptr, this, nullptr);
+    m_gate = gate;
+    if (gate) {
+        connect(gate, &SoundGate::stateChanged, this, &ScheduleRunner::onGate);
+        onGate();
+    }
+}
+
+bool ScheduleRunner::gateShut() const
+{
+    return m_gate && m_gate->state() != SoundGate::State::Open;
+}
+
+void ScheduleRunner::onGate()
+{
+    if (m_state != State::Playing)
+        return;
+    if (gateShut()) {
+        if (m_loop.isRepeating())
+            m_loop.stop(m_gate->state() == SoundGate::State::QuietHours
+                            ? RepeatLoop::StopReason::QuietHours
+                            : RepeatLoop::StopReason::DailyLimit);
+        setStatus(m_gate->statusText());
+    } else {
+        setStatus(m_phaseText);
+        m_loop.play(m_phaseSlot, RepeatLoop::Source::Programme);
+    }
 }
 
 void ScheduleRunner::allOff()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class PlayList;
@@ -15,6 +16,8 @@ class Timer;
 // two. Time is counted in one-minute ticks of PT (play) and ST (silence) on
 // the timers' grid; TT hands over 100 ms after a silence. The sound comes from
 // the repeat loop, exactly as in manual play.
+class SoundGate;
+
 class ScheduleRunner : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,10 @@ public:
     void stop(int cycleCap);
     // The window goes: every timer off and the player released.
     void leave();
+    // The quiet hours and the daily limit: while the gate is shut a play
+    // phase stays silent and its minutes run on; it sounds again when the
+    // gate opens within the phase.
+    void setGate(SoundGate* gate);
 
     State state() const { return m_state; }
     int phase() const { return m_phase; } // 1 for the first play phase
@@ -64,6 +71,8 @@ private:
     void allOff();
     void setStatus(const QString& text);
     QString timeOfDay() const;
+    bool gateShut() const;
+    void onGate();
 
     SettingsStore& m_settings;
     TimeSource& m_time;
@@ -80,4 +89,7 @@ private:
     int m_silenceLeft = 0;
     int m_cyclesLeft = 0;
     QString m_status;
+    QPointer<SoundGate> m_gate;
+    int m_phaseSlot = 1;
+    QString m_phaseText;
 };

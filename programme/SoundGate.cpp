@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SoundGate.h"
+
+#include "SettingsBatch.h"
+#include "SettingsStore.h"
+#include "TimeSource.h"
+#include "Timer.h"
+#include "WallClock.h"
+
+#include <QLocale>
+#include <algorithm>
+
+namespace {
+const QString LimitSection = QStringLiteral("limit");
+const QString DayKey = QStringLiteral("day");
+const QString UsedKey = QStringLiteral("used"); // seconds of sound on that day
+// Longest time between two looks, so that a jump of the wall clock is
+// noticed within it.
+constexpr qint64 LongestWaitMs = 30'000;
+} // namespace
+
+SoundGate::SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop, QObject* parent)
+    : QObject(parent), m_settings(settings), m_time(time), m_wake(time.createTimer(this))
+{
+    connect(m_wake, &Timer::tick, this, &SoundGate::update);
+    connect(&loop, &RepeatLoop::started, this, &SoundGate::onStarted);
+    connect(&loop, &RepeatLoop::stopped, this, &SoundGate::onStopped);
+    reload();
+}
+
+QTimeZone SoundGate::zone() const
+{
+    return m_zone ? *m_zone : QTimeZone::systemTimeZone();
+}
+
+void SoundGate::setZone(const QTimeZone& zone)
+{
+    m_zone = zone;
+    update();
+}
+
+QDateTime SoundGate::now() const
+{
+    return m_time.now().toUTC();
+}
+
+QDate SoundGate::today() const
+{
+    return now().toTimeZone(zone()).date();
+}
+
+void SoundGate::reload()
+{
+    m_quiet = LessonSettings::readQuietHours(m_settings);
+    m_limit = LessonSettings::readDailyLimit(m_settings);
+    const QDate stored = QDate::fromString(m_settings.read(LimitSection, DayKey), Qt::ISODate);
+    if (!m_day.isValid() && stored == today()) {
+        m_day = stored;
+        m_usedMs = std::max(0LL, m_settings.read(LimitSection, UsedKey).toLongLong()) * 1000;
+    }
+    update();
+}
+
+void SoundGate::rollOver()
+{
+    const QDate day = today();
+    if (m_day == day)
+        return;
+    // A stretch that runs over midnight counts from midnight on the new day.
+    if (m_soundingSince)
+        m_soundingSince =
+            std::max(*m_soundingSince, WallClock::instantOf(day, QTime(0, 0), zone()));
+    m_day = day;
+    m_usedMs = 0;
+}
+
+qint64 SoundGate::soundToday() const
+{
+    if (m_day != today())
+        return m_soundingSince
+                   ? std::max<qint64>(
+                         0, WallClock::instantOf(today(), QTime(0, 0), zone()).msecsTo(now()))
+                   : 0;
+    const qint64 running =
+        m_soundingSince ? std::max<qint64>(0, m_soundingSince->msecsTo(now())) : 0;
+    return m_usedMs + running;
+}
+
+QString SoundGate::statusText() const
+{
+    switch (m_state) {
+    case State::QuietHours:
+        return QStringLiteral("Quiet hours until ") + m_quiet.to.toString(QStringLiteral("HH:mm"));
+    case State::DailyLimit:
+        return QStringLiteral("Daily limit of %1 minutes reached: silent until midnight")
+            .arg(m_limit.minutes);
+    case State::Open:
+        break;
+    }
+    return {};
+}
+
+void SoundGate::update()
+{
+    rollOver();
+    const QDateTime at = now();
+    const QTimeZone z = zone();
+    const qint64 limitMs = qint64(m_limit.minutes) * 60'000;
+    State state = State::Open;
+    if (m_quiet.contains(at, z))
+        state = State::QuietHours;
+    else if (m_limit.on && soundToday() >= limitMs)
+        state = State::DailyLimit;
+
+    // Wake at the next change: the quiet hours beginning or ending, midnight,
+    // the limit reached by the sound that runs.
+    qint64 waitMs = LongestWaitMs;
+    if (const QDateTime change = m_quiet.nextChange(at, z); change.isValid())
+        waitMs = std::min(waitMs, at.msecsTo(change));
+    waitMs = std::min(waitMs, at.msecsTo(WallClock::instantOf(today().addDays(1), QTime(0, 0), z)));
+    if (m_limit.on && m_soundingSince && state == State::Open)
+        waitMs = std::min(waitMs, limitMs - soundToday());
+    m_wake->setEnabled(false);
+    m_wake->setInterval(std::chrono::milliseconds(std::max<qint64>(1, waitMs)));
+    m_wake->setEnabled(true);
+
+    if (state != m_state) {
+        m_state = state;
+        emit stateChanged(state);
+    }
+}
+
+void SoundGate::onStarted()
+{
+    rollOver();
+    if (!m_soundingSince)
+        m_soundingSince = now();
+    update();
+}
+
+void SoundGate::onStopped()
+{
+    rollOver();
+    if (m_soundingSince) {
+        m_usedMs += std::max<qint64>(0, m_soundingSince->msecsTo(now()));
+        m_soundingSince.reset();
+        store();
+    }
+    update();
+}
+
+void SoundGate::store()
+{
+    SettingsBatch batch;
+    batch.set(LimitSection, DayKey, m_day.toString(Qt::ISODate));
+    batch.set(LimitSection, UsedKey, QString::number(m_usedMs / 1000));
+    m_settings.apply(batch);
+}

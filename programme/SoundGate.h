@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "LessonSettings.h"
+#include "RepeatLoop.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QTimeZone>
+#include <optional>
+
+class SettingsStore;
+class TimeSource;
+class Timer;
+
+// Whether unattended play (a programme, a lesson) may sound now: not in the
+// quiet hours, and not once the day's minutes of sound have reached the daily
+// limit. It counts every minute the phrase player sounds, whoever started it,
+// and keeps the day's count in the settings so that a restart goes on from it.
+class SoundGate : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Open, QuietHours, DailyLimit };
+
+    SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop,
+              QObject* parent = nullptr);
+
+    // The quiet hours and the limit as stored now.
+    void reload();
+    // Tests and a changed system zone; the system's zone otherwise.
+    void setZone(const QTimeZone& zone);
+
+    State state() const { return m_state; }
+    // The status a programme shows while the gate is shut, e.g.
+    // "Quiet hours until 07:00".
+    QString statusText() const;
+    // Milliseconds of sound today so far.
+    qint64 soundToday() const;
+    const QuietHours& quietHours() const { return m_quiet; }
+    const DailyLimit& dailyLimit() const { return m_limit; }
+
+    // Manual play past the limit is asked about once a day.
+    bool manualPlayAllowedPastLimit() const { return m_pastLimitDay == today(); }
+    void allowManualPlayPastLimit() { m_pastLimitDay = today(); }
+
+signals:
+    void stateChanged(SoundGate::State state);
+
+private:
+    QDateTime now() const;
+    QDate today() const;
+    QTimeZone zone() const;
+    void update();
+    void onStarted();
+    void onStopped();
+    void rollOver();
+    void store();
+
+    SettingsStore& m_settings;
+    TimeSource& m_time;
+    Timer* m_wake = nullptr;
+    std::optional<QTimeZone> m_zone;
+    QuietHours m_quiet;
+    DailyLimit m_limit;
+    State m_state = State::Open;
+    QDate m_day;
+    qint64 m_usedMs = 0;
+    std::optional<QDateTime> m_soundingSince;
+    QDate m_pastLimitDay;
+};

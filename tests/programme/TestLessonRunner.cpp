@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LessonRunner.h"
+#include "LessonTimetable.h"
+#include "PlayList.h"
+#include "RepeatLoop.h"
+#include "ScheduleRunner.h"
+#include "SettingKeys.h"
+#include "SettingsBatch.h"
+#include "SoundGate.h"
+#include "TestEnvironment.h"
+
+#include <QMetaEnum>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+const QTimeZone berlin("Europe/Berlin");
+
+template <typename E> QString nameOf(E value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
+}
+} // namespace
+
+// Lessons, the quiet hours and the daily limit over the real repeat loop and
+// schedule runner, on virtual time that starts at 06:55 UTC (07:55 in
+// Berlin) on a Thursday.
+class TestLessonRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void aLessonPlaysItsLengthThroughTheRepeatLoop();
+    void theUsersPlayWinsAndTheLessonTakesTheRest();
+    void theStopButtonEndsTheLessonForTheDay();
+    void aLessonDuringTheRecorderIsMissed();
+    void quietHoursSilenceAProgrammeThatPlaysOnAfterThem();
+    void theDailyLimitSilencesAProgramme();
+    void unreadableRowsAreReportedOnce();
+
+private:
+    void addLesson(const QString& row);
+    void makeRunner();
+    int plays() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakeTimeSource> m_time;
+    std::unique_ptr<RepeatLoop> m_loop;
+    std::unique_ptr<SoundGate> m_gate;
+    std::unique_ptr<LessonRunner> m_runner;
+    bool m_recorderOpen = false;
+    bool m_programmeRunning = false;
+    QStringList m_reports;
+};
+
+void TestLessonRunner::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->writeDefaultNames();
+    m_env->settings.write(SettingKeys::slotFile(1), m_env->file(u"one.wav"_s));
+    m_env->settings.write(SettingKeys::slotFile(2), m_env->file(u"two.wav"_s));
+    m_env->fakeAudio.lengths[m_env->file(u"one.wav"_s)] = 700;
+    m_env->fakeAudio.lengths[m_env->file(u"two.wav"_s)] = 1500;
+    m_time = std::make_unique<FakeTimeSource>(QDateTime(QDate(2026, 1, 15), QTime(6, 55), Qt::UTC));
+    m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, *m_time, m_env->settings);
+    m_recorderOpen = false;
+    m_programmeRunning = false;
+    m_reports.clear();
+    connect(m_loop.get(), &RepeatLoop::started, this, [this](int slot, RepeatLoop::Source source) {
+        m_reports << u"%1 started %2 at %3"_s.arg(nameOf(source))
+                         .arg(slot)
+                         .arg(m_time->now().toUTC().time().toString(u"HH:mm:ss"_s));
+    });
+    connect(m_loop.get(), &RepeatLoop::stopped, this,
+            [this](int slot, RepeatLoop::StopReason reason) {
+                m_reports << u"%1 stopped %2 at %3"_s.arg(nameOf(reason))
+                                 .arg(slot)
+                                 .arg(m_time->now().toUTC().time().toString(u"HH:mm:ss"_s));
+            });
+}
+
+void TestLessonRunner::cleanup()
+{
+    m_runner.reset();
+    m_gate.reset();
+    m_loop.reset();
+    QCOMPARE(m_env->dialogs.problems(), QStringList());
+}
+
+void TestLessonRunner::addLesson(const QString& row)
+{
+    QList<Lesson> lessons = LessonTimetable::read(m_env->settings).lessons;
+    lessons.append(*LessonTimetable::fromText(row));
+    QVERIFY(m_env->settings.apply(LessonTimetable::write(lessons)));
+}
+
+void TestLessonRunner::makeRunner()
+{
+    m_gate = std::make_unique<SoundGate>(m_env->settings, *m_time, *m_loop);
+    m_gate->setZone(berlin);
+    LessonRunner::Busy busy{[this] { return m_programmeRunning; },
+                            [this] { return m_recorderOpen; }};
+    m_runner = std::make_unique<LessonRunner>(m_env->settings, *m_time, *m_loop, *m_gate,
+                                              m_env->dialogs, busy);
+    m_runner->setZone(berlin);
+}
+
+// "play" commands the phrase player was given.
+int TestLessonRunner::plays() const
+{
+    const auto* device = m_env->fakeAudio.devices.value(0);
+    return device ? int(device->commands.count(u"play"_s)) : 0;
+}
+
+void TestLessonRunner::aLessonPlaysItsLengthThroughTheRepeatLoop()
+{
+    addLesson(u"on|1111111|08:00|15|2|500"_s);
+    makeRunner();
+    QSignalSpy started(m_runner.get(), &LessonRunner::lessonStarted);
+    m_time->advance(5min);
+    QCOMPARE(m_reports, QStringList{u"Lesson started 2 at 07:00:00"_s});
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(m_loop->pause(), 500);
+    m_time->advance(15min);
+    QCOMPARE(m_reports.value(1), u"LessonEnd stopped 2 at 07:15:00"_s);
+    QCOMPARE(m_reports.size(), 2);
+    // 900 s of a 1.5 s phrase with 0.5 s pauses.
+    QCOMPARE(plays(), 450);
+    QCOMPARE(m_loop->pause(), 1000);
+}
+
+void TestLessonRunner::theUsersPlayWinsAndTheLessonTakesTheRest()
+{
+    addLesson(u"on|1111111|08:00|15|2|1000"_s);
+    makeRunner();
+    m_time->advance(4min);
+    m_loop->play(1, RepeatLoop::Source::Hand);
+    m_time->advance(6min); // 07:05
+    QCOMPARE(m_reports, QStringList{u"Hand started 1 at 06:59:00"_s});
+    m_loop->stop(RepeatLoop::StopReason::User);
+    m_time->advance(1s);
+    m_time->advance(11min);
+    QCOMPARE(
+        m_reports,
+        (QStringList{u"Hand started 1 at 06:59:00"_s, u"User stopped 1 at 07:05:00"_s,
+                     u"Lesson started 2 at 07:05:00"_s, u"LessonEnd stopped 2 at 07:15:00"_s}));
+}
+
+void TestLessonRunner::theStopButtonEndsTheLessonForTheDay()
+{
+    addLesson(u"on|1111111|08:00|15|1|1000"_s);
+    makeRunner();
+    QSignalSpy ended(m_runner.get(), &LessonRunner::lessonEnded);
+    m_time->advance(7min);
+    QVERIFY(m_runner->lessonPlaying());
+    m_loop->release(RepeatLoop::StopReason::User);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!m_runner->lessonPlaying());
+    m_time->advance(30min);
+    QCOMPARE(m_reports,
+             (QStringList{u"Lesson started 1 at 07:00:00"_s, u"User stopped 1 at 07:02:00"_s}));
+}
+
+void TestLessonRunner::aLessonDuringTheRecorderIsMissed()
+{
+    addLesson(u"on|1111111|08:00|15|1|1000"_s);
+    makeRunner();
+    QSignalSpy missed(m_runner.get(), &LessonRunner::lessonMissed);
+    m_recorderOpen = true;
+    m_time->advance(30min);
+    QCOMPARE(m_reports, QStringList());
+    QCOMPARE(missed.size(), 1);
+    QCOMPARE(missed[0][1].value<LessonPlanner::Missed>(), LessonPlanner::Missed::RecorderOpen);
+}
+
+void TestLessonRunner::quietHoursSilenceAProgrammeThatPlaysOnAfterThem()
+{
+    // Quiet from 08:10 to 08:20 Berlin time, over a programme of one hour.
+    SettingsBatch quiet;
+    quiet.set(u"quiet"_s, u"on"_s, u"1"_s)
+        .set(u"quiet"_s, u"from"_s, u"08:10"_s)
+        .set(u"quiet"_s, u"to"_s, u"08:20"_s);
+    QVERIFY(m_env->settings.apply(quiet));
+    makeRunner();
+    PlayList list;
+    list.append(u"Hello"_s);
+    ScheduleRunner programme(m_env->settings, *m_time, *m_loop, list);
+    programme.setGate(m_gate.get());
+    QVERIFY(programme.start({60, 1, 0}));
+    m_time->advance(15min + 1ms); // 07:10
+    QCOMPARE(programme.status(), u"Quiet hours until 08:20"_s);
+    QCOMPARE(m_reports.value(1), u"QuietHours stopped 1 at 07:10:00"_s);
+    const int playsInQuiet = plays();
+    m_time->advance(9min);
+    QCOMPARE(plays(), playsInQuiet);
+    m_time->advance(1min); // 07:20
+    QCOMPARE(m_reports.value(2), u"Programme started 1 at 07:20:00"_s);
+    QVERIFY(programme.status().startsWith(u" Now Playing:   Hello"_s));
+    QCOMPARE(programme.state(), ScheduleRunner::State::Playing);
+    programme.leave();
+}
+
+void TestLessonRunner::theDailyLimitSilencesAProgramme()
+{
+    SettingsBatch limit;
+    limit.set(u"limit"_s, u"on"_s, u"1"_s).set(u"limit"_s, u"minutes"_s, u"2"_s);
+    QVERIFY(m_env->settings.apply(limit));
+    makeRunner();
+    PlayList list;
+    list.append(u"Hello"_s);
+    ScheduleRunner programme(m_env->settings, *m_time, *m_loop, list);
+    programme.setGate(m_gate.get());
+    QVERIFY(programme.start({10, 1, 0}));
+    m_time->advance(3min);
+    QCOMPARE(m_reports.value(1), u"DailyLimit stopped 1 at 06:57:00"_s);
+    QCOMPARE(programme.status(), u"Daily limit of 2 minutes reached: silent until midnight"_s);
+    // The day's count outlives the program.
+    QCOMPARE(m_env->settings.read(u"limit"_s, u"used"_s), u"120"_s);
+    programme.leave();
+}
+
+void TestLessonRunner::unreadableRowsAreReportedOnce()
+{
+    QVERIFY(m_env->settings.write(u"lessons"_s, u"lesson1"_s, u"on|1111111|25:61|15|1|1000"_s));
+    m_env->dialogs.willAnswer(Answer::Ok);
+    makeRunner();
+    QCOMPARE(m_env->dialogs.shown().size(), 1);
+    QVERIFY(m_env->dialogs.shown()[0].text.contains(u"lesson1=on|1111111|25:61|15|1|1000"_s));
+    m_runner->reload();
+    QCOMPARE(m_env->dialogs.shown().size(), 1);
+}
+
+QTEST_MAIN(TestLessonRunner)
+#include "TestLessonRunner.moc"
