@@ -45,8 +45,16 @@ void MainSlotPicker::setChooser(std::function<void(bool)> open)
     m_openChooser = std::move(open);
 }
 
+void MainSlotPicker::setRestingPrompt(const QString& prompt)
+{
+    m_restingPrompt = prompt;
+    if (!m_choosing)
+        m_controls.Label4->setText(prompt.isEmpty() ? normalPrompt : prompt);
+}
+
 void MainSlotPicker::enter(const QString& prompt)
 {
+    m_choosing = true;
     m_controls.Command1->show();
     setPhraseButtonsEnabled(false);
     setSlotMarksShown(true);
@@ -59,7 +67,8 @@ void MainSlotPicker::leave()
     m_controls.Slider1->setEnabled(true);
     m_window.unsetCursor();
     m_controls.Command1->hide();
-    m_controls.Label4->setText(normalPrompt);
+    m_choosing = false;
+    m_controls.Label4->setText(m_restingPrompt.isEmpty() ? normalPrompt : m_restingPrompt);
     setPhraseButtonsEnabled(true);
     setSlotMarksShown(false);
 }

@@ -29,6 +29,8 @@ public:
 
     // Runs the chooser for a phrase command; false when none was set.
     bool openChooser(bool importMode);
+    // The prompt outside chooser mode; empty for the usual one.
+    void setRestingPrompt(const QString& prompt);
 
     void setChooser(std::function<void(bool importMode)> open) override;
     void enter(const QString& prompt) override;
@@ -51,4 +53,6 @@ private:
     SharedState& m_state;
     Controls m_controls;
     std::function<void(bool)> m_openChooser;
+    QString m_restingPrompt;
+    bool m_choosing = false;
 };

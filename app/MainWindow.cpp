@@ -24,9 +24,11 @@
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -181,11 +183,31 @@ void MainWindow::place()
 
 void MainWindow::startPhrase(int slot)
 {
+    if (m_mayPlayByHand && !m_mayPlayByHand())
+        return;
     setCursor(Qt::BusyCursor);
     Slider1->setMinimum(0);
     m_loop->setPause(1000);
     // The operation playit: the loop switches off a phrase that repeats.
     m_loop->play(slot, RepeatLoop::Source::Hand);
+}
+
+QAction* MainWindow::addProgrammeCommand(const QString& name, const QString& text,
+                                         std::function<void()> run)
+{
+    if (m_addedCommands.isEmpty())
+        mnu_PO->addSeparator();
+    QAction* action = mnu_PO->addAction(text);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, std::move(run));
+    m_addedCommands.append(action);
+    MenuStatus();
+    return action;
+}
+
+void MainWindow::setRestingPrompt(const QString& prompt)
+{
+    m_picker->setRestingPrompt(prompt);
 }
 
 QString MainWindow::phraseCaption(int slot) const
@@ -205,6 +227,8 @@ void MainWindow::MenuStatus()
     const bool enabled = m_context.state.menuBusy != 1;
     for (QAction* action : {mnu_phrase, mnu_import, mnu_exit, mnu_program, mnu_instructions,
                             mnufind, mnuHonH, mnu_about})
+        action->setEnabled(enabled);
+    for (QAction* action : m_addedCommands)
         action->setEnabled(enabled);
 }
 

@@ -3,12 +3,14 @@
 
 #include "MainForm.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <array>
 #include <functional>
 
 struct AppContext;
 class MainSlotPicker;
+class QAction;
 class PhraseButton;
 class PhraseSlotPicker;
 class PictureButton;
@@ -38,6 +40,16 @@ public:
     // acquire/, which this folder cannot see, and attaches itself there.
     PhraseSlotPicker& slotPicker();
 
+    // Commands of features beyond the phrase and programme ones, added to
+    // the "&Program   " menu after its own items and a separator; they are
+    // off while a menu command runs, as the others are.
+    QAction* addProgrammeCommand(const QString& name, const QString& text,
+                                 std::function<void()> run);
+    // Label4's text while no slot is being chosen; empty for the usual one.
+    void setRestingPrompt(const QString& prompt);
+    // Asked before a phrase button plays; false keeps it silent.
+    void setHandPlayCheck(std::function<bool()> mayPlay) { m_mayPlayByHand = std::move(mayPlay); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -62,4 +74,6 @@ private:
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
     MainSlotPicker* m_picker = nullptr;
+    QList<QAction*> m_addedCommands;
+    std::function<bool()> m_mayPlayByHand;
 };

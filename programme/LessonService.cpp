@@ -2,6 +2,7 @@
 #include "LessonService.h"
 
 #include "AppContext.h"
+#include "Dialogs.h"
 #include "LessonsWindow.h"
 
 #include <QLocale>
@@ -21,6 +22,11 @@ LessonService::LessonService(AppContext& context, RepeatLoop& loop, AutostartEnt
 LessonService::~LessonService()
 {
     delete m_window;
+}
+
+LessonsWindow* LessonService::window() const
+{
+    return m_window;
 }
 
 void LessonService::openWindow()
@@ -48,4 +54,20 @@ QString LessonService::prompt() const
     if (m_gate->state() == SoundGate::State::QuietHours)
         return QStringLiteral("Quiet hours: click a phrase to play anyway");
     return {};
+}
+
+bool LessonService::mayPlayByHand()
+{
+    if (m_gate->state() != SoundGate::State::DailyLimit || m_gate->manualPlayAllowedPastLimit())
+        return true;
+    const Answer answer =
+        m_context.dialogs.message(QStringLiteral("Parlavo!"),
+                                  QStringLiteral("Today's %1 minutes of sound are used up.")
+                                          .arg(m_gate->dailyLimit().minutes) +
+                                      QChar(13) + QStringLiteral("Play this phrase all the same?"),
+                                  MessageStyle::YesNoQuestion);
+    if (answer != Answer::Yes)
+        return false;
+    m_gate->allowManualPlayPastLimit();
+    return true;
 }

@@ -28,11 +28,14 @@ public:
 
     // "&Lessons and quiet hours...": opens the window, or raises it.
     void openWindow();
-    LessonsWindow* window() const { return m_window; }
+    LessonsWindow* window() const;
 
     // The main window's prompt while nobody chooses a slot: what plays
     // unattended, and whether the quiet hours are on.
     QString prompt() const;
+    // Before a phrase button plays: past the daily limit the user is asked,
+    // once a day, whether to play all the same.
+    bool mayPlayByHand();
 
 signals:
     void promptChanged();

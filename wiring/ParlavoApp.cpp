@@ -3,8 +3,10 @@
 
 #include "AboutSounds.h"
 #include "AppContext.h"
+#include "AutostartEntry.h"
 #include "ContextHelpKey.h"
 #include "HelpFiles.h"
+#include "LessonService.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
@@ -15,6 +17,7 @@
 #include "QtProcessLauncher.h"
 #include "QtScreen.h"
 #include "QtTimeSource.h"
+#include "ScheduleRunner.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
 #include "SingleInstance.h"
@@ -86,6 +89,16 @@ int runParlavo(int argc, char** argv)
 
     QPointer<ProgrammingWindow> programming;
     QPointer<SplashWindow> splash;
+    QPointer<SlotChooser> chooser;
+    AutostartEntry autostart(AutostartEntry::defaultDir(), QStringLiteral(PARLAVO_APP_ID),
+                             QCoreApplication::applicationFilePath());
+    std::unique_ptr<LessonService> lessons;
+    const auto openProgramme = [&] {
+        programming = ProgrammingWindow::open(context, *mainWindow);
+        // Quiet hours and the daily limit hold for programmes too.
+        programming->runner().setGate(&lessons->gate());
+        return programming.data();
+    };
     splash = new SplashWindow(context, [&](bool programmingFirst) -> QWidget* {
         // The first run's seeding and the shipped files wait until the
         // splash is painted; the next window reads what they wrote.
@@ -94,21 +107,34 @@ int runParlavo(int argc, char** argv)
         // The main window always exists: the programming window takes the
         // phrase names and the player from it, hidden when it comes first.
         mainWindow = new MainWindow(context);
-        new SlotChooser(context, mainWindow->slotPicker());
-        mainWindow->setProgrammeOpener(
-            [&] { programming = ProgrammingWindow::open(context, *mainWindow); });
-        if (programmingFirst) {
-            programming = ProgrammingWindow::open(context, *mainWindow);
-            return programming;
-        }
+        chooser = new SlotChooser(context, mainWindow->slotPicker());
+        LessonRunner::Busy busy{[&] {
+                                    return programming && programming->runner().state() !=
+                                                              ScheduleRunner::State::Idle;
+                                },
+                                [&] { return chooser && chooser->recorder(); }};
+        lessons =
+            std::make_unique<LessonService>(context, mainWindow->repeatLoop(), autostart, busy);
+        mainWindow->addProgrammeCommand(QStringLiteral("mnu_lessons"),
+                                        QStringLiteral("&Lessons and quiet hours..."),
+                                        [&] { lessons->openWindow(); });
+        mainWindow->setHandPlayCheck([&] { return lessons->mayPlayByHand(); });
+        QObject::connect(lessons.get(), &LessonService::promptChanged, mainWindow,
+                         [&] { mainWindow->setRestingPrompt(lessons->prompt()); });
+        mainWindow->setRestingPrompt(lessons->prompt());
+        mainWindow->setProgrammeOpener([&] { openProgramme(); });
+        if (programmingFirst)
+            return openProgramme();
         mainWindow->show();
         return mainWindow;
     });
     splash->show();
 
     const int code = QApplication::exec();
-    // The programming window plays through the main window: it goes first.
+    // The programming window and the lessons play through the main window:
+    // they go first.
     delete programming;
+    lessons.reset();
     delete mainWindow;
     return code;
 }
