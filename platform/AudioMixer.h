@@ -2,8 +2,9 @@
 #pragma once
 
 #include "Clip.h"
-#include "GridClock.h"
 #include "MixSchedule.h"
+#include "StartPlacement.h"
+#include "StreamClock.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -23,7 +24,7 @@ struct pa_time_event;
 // cannot starve it; a user's action rewrites what is queued from the first
 // frame the server can still change, so it is heard at once and nothing that
 // was queued before it sounds. Repeats are placed from the deadlines of the
-// timers that call them, converted to stream frames by a GridClock.
+// timers that call them, converted to stream frames by a StreamClock.
 //
 // Construction returns at once: the connection is made in the background and
 // made again whenever the server goes away or the default output changes.
@@ -34,10 +35,6 @@ struct pa_time_event;
 class AudioMixer {
 public:
     static constexpr int Rate = Clip::Rate;
-    // How far behind its deadline a start sounds: room for the server's
-    // report of the stream's position to be a little off, and for the first
-    // sound of a click to be placed on its grid.
-    static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
     // The stream is closed after `restAfter` with nothing sounding or due.
     explicit AudioMixer(std::chrono::milliseconds restAfter);
@@ -80,14 +77,7 @@ private:
     static void onServerEvent(pa_context* c, int type, void* self);
 
     // A start asked for while there is no stream to place it on.
-    struct PendingStart {
-        int voice = 0;
-        std::shared_ptr<const Clip> clip;
-        qint64 fromPos = 0;
-        std::optional<qint64> deadlineNs;
-        bool loop = false;
-        qint64 askedNs = 0;
-    };
+    using PendingStart = StartRequest;
 
     void connect();
     void reconnectLater(int ms);
@@ -119,6 +109,6 @@ private:
     bool m_flushPending = false;
     MixSchedule m_schedule;
     std::vector<PendingStart> m_pending;
-    GridClock m_clock;
+    StreamClock m_clock;
     std::vector<float> m_mix;
 };
