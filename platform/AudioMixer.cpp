@@ -434,7 +434,7 @@ qint64 AudioMixer::place(const PendingStart& start)
 {
     const qint64 now = steadyNowNs();
     m_clock.report(now, audibleFrame());
-    return StartPlacement::place(m_schedule, m_clock, start, now, earliestFrame());
+    return m_placement.place(m_schedule, m_clock, start, now, earliestFrame());
 }
 
 void AudioMixer::placePending()

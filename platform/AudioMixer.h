@@ -110,5 +110,6 @@ private:
     MixSchedule m_schedule;
     std::vector<PendingStart> m_pending;
     StreamClock m_clock;
+    StartPlacement m_placement;
     std::vector<float> m_mix;
 };

@@ -6,6 +6,7 @@
 #include "StreamClock.h"
 
 #include <QtGlobal>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -20,14 +21,17 @@ struct StartRequest {
     qint64 askedNs = 0;
 };
 
-// Where a sound asked for goes on the output stream. One with a deadline sounds
-// on the deadline's frame, a little behind it, and starts further into the
-// clip when that frame has gone, so that every repeat of a grid ends on it;
-// one without sounds whole, as soon as the stream can still change.
+// Where a sound asked for goes on the output stream. One with a deadline
+// sounds on the deadline's frame and starts further into the clip when that
+// frame has gone, so that every repeat of a grid ends on it; one without
+// sounds whole, as soon as the stream can still change.
+//
+// The first start of a voice's grid (a click, a programme's first repeat)
+// sounds whole as soon as the stream can take it, at most `LeadFrames`
+// behind its deadline; the voice's later starts keep that same lead, so the
+// first gap is as long as the others.
 class StartPlacement {
 public:
-    // How far behind its deadline a start sounds: room for the first sound
-    // of a click to be placed on its grid.
     static constexpr qint64 LeadFrames = Clip::Rate * 20 / 1000;
     // A sound asked for without a deadline this long ago (while a server was
     // away) sounds only what is left of it by now.
@@ -35,6 +39,11 @@ public:
 
     // Places `request` on `schedule`; frames before `earliestFrame` are fixed.
     // Returns the first frame that changed.
-    static qint64 place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
-                        qint64 nowNs, qint64 earliestFrame);
+    qint64 place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
+                 qint64 nowNs, qint64 earliestFrame);
+    // How far behind their deadlines the voice's starts sound, in frames.
+    qint64 leadOf(int voice) const;
+
+private:
+    std::map<int, qint64> m_leads;
 };

@@ -303,7 +303,6 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
     QFETCH(double, ppm);
     constexpr int Rate = 48000;
     constexpr qint64 Tolerance = 480;
-    constexpr qint64 Lead = StartPlacement::LeadFrames;
     constexpr qint64 Margin = 480;
     const auto phraseMs = 1349ms;
     const auto interval = phraseMs + 1000ms;
@@ -311,6 +310,7 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
     Timer* t1 = time.createTimer(nullptr);
     std::unique_ptr<Timer> owner(t1);
     StreamClock clock(Rate);
+    StartPlacement placement;
     MixSchedule schedule(Rate * 5);
     const int voice = schedule.addVoice();
     const auto clip = countingClip(static_cast<int>(phraseMs.count() * Rate / 1000), 0);
@@ -321,8 +321,8 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
         const qint64 now = time.elapsed().count();
         clock.report(now, std::llround(cardFrameAt(now)));
         const StartRequest request{voice, clip, 0, deadline, false, now};
-        return StartPlacement::place(schedule, clock, request, now,
-                                     std::llround(cardFrameAt(now)) + Margin);
+        return placement.place(schedule, clock, request, now,
+                               std::llround(cardFrameAt(now)) + Margin);
     };
     QList<qint64> deadlines;
     QList<qint64> placed;
@@ -341,7 +341,8 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
     QVERIFY(deadlines.size() > 18000);
     for (int k = 0; k < deadlines.size(); ++k) {
         // Where the card plays the start, in system time, against its tick.
-        const double soundsAtNs = (placed[k] - Lead) / (Rate * (1 + ppm * 1e-6)) * 1e9;
+        const double soundsAtNs =
+            (placed[k] - placement.leadOf(voice)) / (Rate * (1 + ppm * 1e-6)) * 1e9;
         QVERIFY2(std::abs(soundsAtNs - deadlines[k]) <= Tolerance * 1e9 / Rate + 1e6,
                  qPrintable(QStringLiteral("repeat %1: %2 ms from its tick")
                                 .arg(k)

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MixSchedule.h"
+#include "StartPlacement.h"
+#include "StreamClock.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 MsNs = 1'000'000;
+constexpr qint64 Frames48PerMs = 48;
+
+std::shared_ptr<const Clip> silentClip(int frames)
+{
+    auto clip = std::make_shared<Clip>();
+    std::vector<float> stereo(static_cast<std::size_t>(frames) * 2, 0.0f);
+    clip->append(stereo.data(), frames);
+    clip->finish();
+    return clip;
+}
+
+} // namespace
+
+class TestStartPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void placesAStart_data();
+    void placesAStart();
+    void laterStartsOfAGridKeepItsLead();
+};
+
+void TestStartPlacement::placesAStart_data()
+{
+    // The stream's frame 0 sounds at 0 ms; the placement is made at 0 ms on
+    // a quiet voice. Deadline and asked in ms (-1: no deadline); the start
+    // frame and the clip position it starts from (-1: nothing left to sound).
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<int>("askedMs");
+    QTest::addColumn<int>("earliest");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("fromPos");
+    QTest::addColumn<int>("lead");
+    QTest::newRow("a click sounds whole as soon as the stream can take it")
+        << 0 << 0 << 300 << 300 << 0 << 300;
+    QTest::newRow("a deadline still ahead sounds on its frame")
+        << 100 << 0 << 300 << 4800 << 0 << 0;
+    QTest::newRow("a stream far behind: at most the lead late, the rest from further in")
+        << 0 << 0 << 2000 << 2000 << 1040 << 960;
+    QTest::newRow("no deadline: whole, as soon as the stream can take it")
+        << -1 << 0 << 300 << 300 << 0 << 960;
+    QTest::newRow("no deadline, asked long ago: only what is left of it by now")
+        << -1 << -2000 << 300 << 300 << -1 << 960;
+}
+
+void TestStartPlacement::placesAStart()
+{
+    QFETCH(int, deadlineMs);
+    QFETCH(int, askedMs);
+    QFETCH(int, earliest);
+    QFETCH(int, at);
+    QFETCH(int, fromPos);
+    QFETCH(int, lead);
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    StartRequest request{voice, silentClip(48000), 0, std::nullopt, false, askedMs * MsNs};
+    if (deadlineMs >= 0)
+        request.deadlineNs = deadlineMs * MsNs;
+    QCOMPARE(placement.place(schedule, clock, request, 0, earliest), qint64(at));
+    QCOMPARE(schedule.starts(voice), std::vector<qint64>{at});
+    const std::optional<qint64> expected =
+        fromPos < 0 ? std::nullopt : std::optional<qint64>(fromPos);
+    QCOMPARE(schedule.positionAt(voice, at), expected);
+    QCOMPARE(placement.leadOf(voice), qint64(lead));
+}
+
+void TestStartPlacement::laterStartsOfAGridKeepItsLead()
+{
+    constexpr qint64 IntervalNs = 2'349 * MsNs;
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(48000);
+    // A click: whole, 300 frames behind its deadline; the next repeat,
+    // announced at once, one whole interval after it.
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 300);
+    const qint64 second =
+        placement.place(schedule, clock, {voice, clip, 0, IntervalNs, false, 0}, 0, 400);
+    QCOMPARE(second - 300, IntervalNs / MsNs * Frames48PerMs);
+    // The repeat after it, placed while the voice sounds, though the stream
+    // could take it sooner.
+    const qint64 third =
+        placement.place(schedule, clock, {voice, clip, 0, 2 * IntervalNs, false, IntervalNs},
+                        IntervalNs, second + 100);
+    QCOMPARE(third - second, IntervalNs / MsNs * Frames48PerMs);
+    // Stopped: the voice's next grid learns its lead anew.
+    schedule.stop(voice, third + 48000);
+    const qint64 later = 10 * IntervalNs;
+    const qint64 earliest = later / MsNs * Frames48PerMs + 50;
+    QCOMPARE(
+        placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later, earliest),
+        earliest);
+    QCOMPARE(placement.leadOf(voice), 50);
+}
+
+QTEST_GUILESS_MAIN(TestStartPlacement)
+#include "TestStartPlacement.moc"
