@@ -31,7 +31,7 @@ qint64 StartPlacement::place(MixSchedule& schedule, const StreamClock& clock,
             grid = m_grids.end();
         }
         if (grid == m_grids.end()) {
-            const qint64 lead = std::clamp(earliestFrame - heard, qint64(0), LeadFrames);
+            const qint64 lead = std::clamp(earliestFrame - heard, qint64(0), MaxLeadFrames);
             grid = m_grids
                        .insert_or_assign(request.voice, Grid{deadline, static_cast<double>(heard),
                                                              clock.ppm(), deadline, lead})

@@ -28,7 +28,7 @@ struct StartRequest {
 //
 // The first start of a voice's grid (a click, a programme's first repeat) is
 // placed where the stream clock says its deadline sounds, and sounds whole
-// as soon as the stream can take it, at most `LeadFrames` behind. The
+// as soon as the stream can take it, at most `MaxLeadFrames` behind. The
 // voice's later starts, while it sounds or has starts due, are placed from
 // that first one at the card's rate, with the same lead: exact to the sample
 // however the server's reports wander, and the first gap as long as the
@@ -37,6 +37,8 @@ struct StartRequest {
 // part by half a second (a stream that stood still).
 class StartPlacement {
 public:
+    static constexpr qint64 MaxLeadFrames = Clip::Rate / 10;
+    // How far behind its time a sound overdue (see below) is placed.
     static constexpr qint64 LeadFrames = Clip::Rate * 20 / 1000;
     // A sound asked for without a deadline this long ago (while a server was
     // away) sounds only what is left of it by now.

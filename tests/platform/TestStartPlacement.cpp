@@ -44,8 +44,10 @@ void TestStartPlacement::placesAStart_data()
         << 0 << 0 << 300 << 300 << 0 << 300;
     QTest::newRow("a deadline still ahead sounds on its frame")
         << 100 << 0 << 300 << 4800 << 0 << 0;
-    QTest::newRow("a stream far behind: at most the lead late, the rest from further in")
-        << 0 << 0 << 2000 << 2000 << 1040 << 960;
+    QTest::newRow("a click the stream takes 40 ms later still sounds whole")
+        << 0 << 0 << 1920 << 1920 << 0 << 1920;
+    QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
+        << 0 << 0 << 6000 << 6000 << 1200 << 4800;
     QTest::newRow("no deadline: whole, as soon as the stream can take it")
         << -1 << 0 << 300 << 300 << 0 << 960;
     QTest::newRow("no deadline, asked long ago: only what is left of it by now")
