@@ -2,48 +2,31 @@
 #include "StartPlacement.h"
 
 #include <algorithm>
-#include <cmath>
 
-double StartPlacement::Grid::frameAt(qint64 ns) const
-{
-    return anchorFrame + static_cast<double>(ns - anchorNs) * Clip::Rate * (1 + ppm * 1e-6) / 1e9;
-}
-
-qint64 StartPlacement::place(MixSchedule& schedule, const StreamClock& clock,
-                             const StartRequest& request, qint64 nowNs, qint64 earliestFrame)
+qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
+                             qint64 nowNs, qint64 earliestFrame)
 {
     qint64 at = earliestFrame;
     auto late = MixSchedule::Late::Shift;
     if (request.deadlineNs) {
-        const qint64 deadline = *request.deadlineNs;
-        const qint64 heard = clock.frameAt(deadline);
-        auto grid = m_grids.find(request.voice);
-        if (grid != m_grids.end() && schedule.isBusy(request.voice, earliestFrame)) {
-            Grid& g = grid->second;
-            if (g.ppm != clock.ppm()) {
-                g.anchorFrame = g.frameAt(g.latestNs);
-                g.anchorNs = g.latestNs;
-                g.ppm = clock.ppm();
-            }
-            if (std::abs(g.frameAt(deadline) - static_cast<double>(heard)) > JumpFrames)
-                grid = m_grids.end();
-        } else {
-            grid = m_grids.end();
+        const qint64 onGrid = clock.place(*request.deadlineNs);
+        // The grid's frame for now, or for the deadline if that has gone.
+        const qint64 due = clock.place(std::min(*request.deadlineNs, nowNs));
+        const auto kept = m_leads.find(request.voice);
+        bool fresh = kept == m_leads.end() || kept->second.generation != clock.generation();
+        if (!fresh && !schedule.isBusy(request.voice, earliestFrame)) {
+            const qint64 slack = due + kept->second.frames - earliestFrame;
+            fresh = slack > RelaxFrames || slack < -MaxLeadFrames;
         }
-        if (grid == m_grids.end()) {
-            const qint64 lead = std::clamp(earliestFrame - heard, qint64(0), MaxLeadFrames);
-            grid = m_grids
-                       .insert_or_assign(request.voice, Grid{deadline, static_cast<double>(heard),
-                                                             clock.ppm(), deadline, lead})
-                       .first;
+        if (fresh) {
+            m_leads[request.voice] = {
+                std::clamp(earliestFrame - due, -MaxLeadFrames, MaxLeadFrames), clock.generation()};
         }
-        Grid& g = grid->second;
-        g.latestNs = std::max(g.latestNs, deadline);
-        at = std::llround(g.frameAt(deadline)) + g.lead;
+        at = onGrid + m_leads[request.voice].frames;
         late = MixSchedule::Late::KeepGrid;
     } else if (nowNs - request.askedNs > FreshRequestNs) {
         // Long overdue: only its remainder.
-        at = clock.frameAt(request.askedNs) + LeadFrames;
+        at = clock.place(request.askedNs) + LeadFrames;
         late = MixSchedule::Late::KeepGrid;
     }
     return schedule.start(request.voice, request.clip, request.fromPos, at, request.loop,
@@ -52,6 +35,6 @@ qint64 StartPlacement::place(MixSchedule& schedule, const StreamClock& clock,
 
 qint64 StartPlacement::leadOf(int voice) const
 {
-    const auto it = m_grids.find(voice);
-    return it == m_grids.end() ? LeadFrames : it->second.lead;
+    const auto it = m_leads.find(voice);
+    return it == m_leads.end() ? LeadFrames : it->second.frames;
 }

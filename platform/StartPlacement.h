@@ -26,40 +26,37 @@ struct StartRequest {
 // frame has gone, so that every repeat of a grid ends on it; one without
 // sounds whole, as soon as the stream can still change.
 //
-// The first start of a voice's grid (a click, a programme's first repeat) is
-// placed where the stream clock says its deadline sounds, and sounds whole
-// as soon as the stream can take it, at most `MaxLeadFrames` behind. The
-// voice's later starts, while it sounds or has starts due, are placed from
-// that first one at the card's rate, with the same lead: exact to the sample
-// however the server's reports wander, and the first gap as long as the
-// others. A grid turns about its latest start when the card's rate is
-// learnt better, and begins anew where the stream clock is when the two
-// part by half a second (a stream that stood still).
+// Every start with a deadline lies on the stream clock's one grid, a lead
+// behind its deadline; each voice has a lead of its own. A voice's first
+// start on a stream (a click, a programme's first repeat) takes the lead
+// that makes it sound whole as soon as the stream can take it, at most
+// `MaxLeadFrames` behind; the voice keeps that lead for its later starts, so
+// they sound exactly one interval after the other. A quiet voice whose kept
+// lead would make a new sound wait more than `RelaxFrames` longer than
+// needed (a PipeWire stream's reports run ahead of the grid at its start,
+// then settle), or start over `MaxLeadFrames` into its clip, takes a new
+// lead.
 class StartPlacement {
 public:
     static constexpr qint64 MaxLeadFrames = Clip::Rate / 10;
+    static constexpr qint64 RelaxFrames = Clip::Rate / 20;
     // How far behind its time a sound overdue (see below) is placed.
     static constexpr qint64 LeadFrames = Clip::Rate * 20 / 1000;
     // A sound asked for without a deadline this long ago (while a server was
     // away) sounds only what is left of it by now.
     static constexpr qint64 FreshRequestNs = 1'000'000'000;
-    static constexpr qint64 JumpFrames = Clip::Rate / 2;
 
     // Places `request` on `schedule`; frames before `earliestFrame` are fixed.
     // Returns the first frame that changed.
-    qint64 place(MixSchedule& schedule, const StreamClock& clock, const StartRequest& request,
+    qint64 place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
                  qint64 nowNs, qint64 earliestFrame);
     // How far behind their deadlines the voice's starts sound, in frames.
     qint64 leadOf(int voice) const;
 
 private:
-    struct Grid {
-        qint64 anchorNs = 0;
-        double anchorFrame = 0;
-        double ppm = 0;
-        qint64 latestNs = 0;
-        qint64 lead = 0;
-        double frameAt(qint64 ns) const;
+    struct Lead {
+        qint64 frames = 0;
+        int generation = 0;
     };
-    std::map<int, Grid> m_grids;
+    std::map<int, Lead> m_leads;
 };

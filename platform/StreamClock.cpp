@@ -9,60 +9,69 @@ double StreamClock::offsetOf(qint64 ns, qint64 frame) const
     return static_cast<double>(frame) - static_cast<double>(ns) * m_rate / 1e9;
 }
 
+double StreamClock::frameAt(qint64 ns) const
+{
+    return m_anchorFrame + static_cast<double>(ns - m_anchorNs) * m_rate * (1 + m_ppm * 1e-6) / 1e9;
+}
+
+void StreamClock::anchor(qint64 ns, double frame)
+{
+    m_anchored = true;
+    m_anchorNs = ns;
+    m_anchorFrame = frame;
+}
+
 void StreamClock::reset()
 {
+    ++m_generation;
+    m_anchored = false;
     m_ppm = 0;
-    m_firstNs.reset();
-    m_recent.clear();
-    m_recentSum = 0;
+    m_lastNs.reset();
     m_open = {};
     m_buckets.clear();
+    m_jumped = 0;
 }
 
 void StreamClock::report(qint64 ns, qint64 frame)
 {
-    if (!m_firstNs)
-        m_firstNs = ns;
-    const double offset = offsetOf(ns, frame);
-    m_recent.push_back({ns, offset});
-    m_recentSum += offset;
-    while (m_recent.front().ns < ns - LevelNs) {
-        m_recentSum -= m_recent.front().offset;
-        m_recent.pop_front();
+    m_lastNs = ns;
+    m_lastFrame = frame;
+    if (!m_anchored)
+        return;
+    // A stream that stood still or skipped: the reports part from the grid
+    // by far more than they ever scatter, and stay there.
+    if (std::abs(frame - frameAt(ns)) > JumpNs * m_rate / 1'000'000'000) {
+        if (++m_jumped < JumpReports)
+            return;
+        m_jumped = 0;
+        m_open = {};
+        m_buckets.clear();
+        anchor(ns, static_cast<double>(frame));
+        return;
     }
-    if (ns - *m_firstNs < SettleNs)
+    m_jumped = 0;
+    if (ns - m_anchorNs < SettleNs && m_buckets.empty())
         return;
     if (m_open.count > 0 && ns - m_open.startNs >= BucketNs) {
         m_buckets.push_back(m_open);
         if (static_cast<int>(m_buckets.size()) > RateBuckets)
             m_buckets.pop_front();
         m_open = {};
-        steer();
+        steer(ns);
     }
     if (m_open.count == 0)
         m_open.startNs = ns;
     ++m_open.count;
     m_open.ns += (static_cast<double>(ns) - m_open.ns) / m_open.count;
-    m_open.offset += (offset - m_open.offset) / m_open.count;
+    m_open.offset += (offsetOf(ns, frame) - m_open.offset) / m_open.count;
 }
 
-qint64 StreamClock::frameAt(qint64 ns) const
-{
-    if (m_recent.empty())
-        return 0;
-    const double level = m_recentSum / static_cast<double>(m_recent.size());
-    const qint64 latest = m_recent.back().ns;
-    // From the latest report on, at the card's rate.
-    return std::llround(static_cast<double>(latest) * m_rate / 1e9 + level +
-                        static_cast<double>(ns - latest) * m_rate * (1 + m_ppm * 1e-6) / 1e9);
-}
-
-void StreamClock::steer()
+void StreamClock::steer(qint64 ns)
 {
     const int n = static_cast<int>(m_buckets.size());
     if (n < std::max(MinRateBuckets, 3))
         return;
-    // A straight line through the averages.
+    // A straight line through the averages, time measured from the first.
     const double t0 = m_buckets.front().ns;
     double meanT = 0, meanY = 0;
     for (const Bucket& b : m_buckets) {
@@ -86,9 +95,19 @@ void StreamClock::steer()
     const double toPpm = 1e9 / m_rate * 1e6;
     const double ppm = std::clamp(slope * toPpm, -MaxPpm, MaxPpm);
     const double ppmError = scatter / std::sqrt(stt) * toPpm;
-    // Taken only when the line tells it apart from the rate in use: a grid
-    // that changes rate turns, and needlessly turning grids would wobble
-    // their starts by a sample.
-    if (ppmError <= RateKnownPpm && std::abs(ppm - m_ppm) > std::max(0.1, 3 * ppmError))
-        m_ppm = ppm;
+    if (ppmError > RateKnownPpm || std::abs(ppm - m_ppm) <= std::max(0.1, 3 * ppmError))
+        return;
+    // The grid turns about now: what is placed near now stays where it was.
+    anchor(ns, frameAt(ns));
+    m_ppm = ppm;
+}
+
+qint64 StreamClock::place(qint64 deadlineNs)
+{
+    if (!m_anchored) {
+        if (!m_lastNs)
+            return 0;
+        anchor(*m_lastNs, static_cast<double>(m_lastFrame));
+    }
+    return std::llround(frameAt(deadlineNs));
 }

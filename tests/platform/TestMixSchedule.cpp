@@ -42,8 +42,8 @@ private slots:
     void stopReportsWherePlayingHadGot();
     void aClipBeingDecodedHoldsBackWhatIsNotThere();
     void idleAfterTheInjectedTime();
-    void repeatsKeepAGridThatFollowsTheCard_data();
-    void repeatsKeepAGridThatFollowsTheCard();
+    void streamClockPlacesAGridThatFollowsTheCard_data();
+    void streamClockPlacesAGridThatFollowsTheCard();
     void twelveHourPhaseOnACardOffByPpm_data();
     void twelveHourPhaseOnACardOffByPpm();
 };
@@ -209,7 +209,7 @@ struct ServerReports {
 
 } // namespace
 
-void TestMixSchedule::repeatsKeepAGridThatFollowsTheCard_data()
+void TestMixSchedule::streamClockPlacesAGridThatFollowsTheCard_data()
 {
     QTest::addColumn<double>("ppm");
     QTest::addColumn<int>("wobble");
@@ -236,10 +236,9 @@ void TestMixSchedule::repeatsKeepAGridThatFollowsTheCard_data()
         << -100.0 << 0 << 6720 << 1440 << 2048 << 4800 << 15 << 2;
 }
 
-// Twelve hours of repeats of one voice on one stream, each placed one
-// interval ahead as the repeat loop announces it, the server reporting the
-// stream's position five times a second as the mixer writes.
-void TestMixSchedule::repeatsKeepAGridThatFollowsTheCard()
+// Twelve hours of repeats of one stream, the server reporting its position
+// five times a second as the mixer writes.
+void TestMixSchedule::streamClockPlacesAGridThatFollowsTheCard()
 {
     QFETCH(double, ppm);
     QFETCH(int, wobble);
@@ -254,10 +253,6 @@ void TestMixSchedule::repeatsKeepAGridThatFollowsTheCard()
     constexpr qint64 IntervalNs = 2'349'000'000;
     const ServerReports server{ppm, wobble, settle, wander, period};
     StreamClock clock(Clip::Rate);
-    StartPlacement placement;
-    MixSchedule schedule(Clip::Rate * 5);
-    const int voice = schedule.addVoice();
-    const auto clip = countingClip(Clip::Rate, 0);
     qint64 reportNs = StreamStartNs;
     qint64 k = 0;
     const auto reportUntil = [&](qint64 ns) {
@@ -271,13 +266,9 @@ void TestMixSchedule::repeatsKeepAGridThatFollowsTheCard()
     const qint64 learnt = learnMinutes * 60 * 1'000'000'000LL / IntervalNs;
     for (qint64 n = 0; n < 12 * 3600 * 1'000'000'000LL / IntervalNs; ++n) {
         const qint64 deadline = StreamStartNs + (n + 1) * IntervalNs;
-        const qint64 now = deadline - IntervalNs;
-        reportUntil(now);
-        const StartRequest request{voice, clip, 0, deadline, false, now};
-        const qint64 placed = placement.place(schedule, clock, request, now,
-                                              std::llround(server.cardFrameAt(now)) + 240);
-        QCOMPARE(placement.leadOf(voice), qint64(0));
-        schedule.forget(placed - Clip::Rate * 10);
+        // Each start is placed one interval ahead, as the repeat loop announces it.
+        reportUntil(deadline - IntervalNs);
+        const qint64 placed = clock.place(deadline);
         const double card = server.cardFrameAt(deadline);
         QVERIFY2(
             std::abs(placed - card) <= offDeadline + 1,

@@ -42,8 +42,8 @@ void TestStartPlacement::placesAStart_data()
     QTest::addColumn<int>("lead");
     QTest::newRow("a click sounds whole as soon as the stream can take it")
         << 0 << 0 << 300 << 300 << 0 << 300;
-    QTest::newRow("a deadline still ahead sounds on its frame")
-        << 100 << 0 << 300 << 4800 << 0 << 0;
+    QTest::newRow("a deadline still ahead sounds as far behind it as the stream is now")
+        << 100 << 0 << 300 << 5100 << 0 << 300;
     QTest::newRow("a click the stream takes 40 ms later still sounds whole")
         << 0 << 0 << 1920 << 1920 << 0 << 1920;
     QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
@@ -99,14 +99,23 @@ void TestStartPlacement::laterStartsOfAGridKeepItsLead()
         placement.place(schedule, clock, {voice, clip, 0, 2 * IntervalNs, false, IntervalNs},
                         IntervalNs, second + 100);
     QCOMPARE(third - second, IntervalNs / MsNs * Frames48PerMs);
-    // Stopped: the voice's next grid learns its lead anew.
+    // Quiet again, the voice keeps its lead while the stream's own delay
+    // stays near it.
     schedule.stop(voice, third + 48000);
-    const qint64 later = 10 * IntervalNs;
-    const qint64 earliest = later / MsNs * Frames48PerMs + 50;
+    qint64 later = 10 * IntervalNs;
+    qint64 onGrid = later / MsNs * Frames48PerMs;
     QCOMPARE(
-        placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later, earliest),
-        earliest);
-    QCOMPARE(placement.leadOf(voice), 50);
+        placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later, onGrid + 50),
+        onGrid + 300);
+    // The stream now takes sounds 60 ms sooner than the grid says (PipeWire's
+    // reports settled): a new lead, so a click is not kept waiting.
+    schedule.stop(voice, std::numeric_limits<qint64>::min());
+    later = 20 * IntervalNs;
+    onGrid = later / MsNs * Frames48PerMs;
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later,
+                             onGrid - 2880),
+             onGrid - 2880);
+    QCOMPARE(placement.leadOf(voice), -2880);
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
