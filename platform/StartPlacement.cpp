@@ -20,7 +20,8 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
         }
         if (fresh) {
             m_leads[request.voice] = {
-                std::clamp(earliestFrame - due, -MaxLeadFrames, MaxLeadFrames), clock.generation()};
+                std::clamp(earliestFrame + SafetyFrames - due, -MaxLeadFrames, MaxLeadFrames),
+                clock.generation()};
         }
         at = onGrid + m_leads[request.voice].frames;
         late = MixSchedule::Late::KeepGrid;

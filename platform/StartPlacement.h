@@ -29,7 +29,7 @@ struct StartRequest {
 // Every start with a deadline lies on the stream clock's one grid, a lead
 // behind its deadline; each voice has a lead of its own. A voice's first
 // start on a stream (a click, a programme's first repeat) takes the lead
-// that makes it sound whole as soon as the stream can take it, at most
+// that makes it sound whole as soon as the stream can surely take it, at most
 // `MaxLeadFrames` behind; the voice keeps that lead for its later starts, so
 // they sound exactly one interval after the other. A quiet voice whose kept
 // lead would make a new sound wait more than `RelaxFrames` longer than
@@ -40,6 +40,9 @@ class StartPlacement {
 public:
     static constexpr qint64 MaxLeadFrames = Clip::Rate / 10;
     static constexpr qint64 RelaxFrames = Clip::Rate / 20;
+    // Beyond the first frame the stream can still change: its report of
+    // where it is may lag a little.
+    static constexpr qint64 SafetyFrames = Clip::Rate / 100;
     // How far behind its time a sound overdue (see below) is placed.
     static constexpr qint64 LeadFrames = Clip::Rate * 20 / 1000;
     // A sound asked for without a deadline this long ago (while a server was

@@ -40,12 +40,12 @@ void TestStartPlacement::placesAStart_data()
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("fromPos");
     QTest::addColumn<int>("lead");
-    QTest::newRow("a click sounds whole as soon as the stream can take it")
-        << 0 << 0 << 300 << 300 << 0 << 300;
+    QTest::newRow("a click sounds whole as soon as the stream can surely take it")
+        << 0 << 0 << 300 << 780 << 0 << 780;
     QTest::newRow("a deadline still ahead sounds as far behind it as the stream is now")
-        << 100 << 0 << 300 << 5100 << 0 << 300;
+        << 100 << 0 << 300 << 5580 << 0 << 780;
     QTest::newRow("a click the stream takes 40 ms later still sounds whole")
-        << 0 << 0 << 1920 << 1920 << 0 << 1920;
+        << 0 << 0 << 1920 << 2400 << 0 << 2400;
     QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
         << 0 << 0 << 6000 << 6000 << 1200 << 4800;
     QTest::newRow("no deadline: whole, as soon as the stream can take it")
@@ -87,12 +87,12 @@ void TestStartPlacement::laterStartsOfAGridKeepItsLead()
     StartPlacement placement;
     const int voice = schedule.addVoice();
     const auto clip = silentClip(48000);
-    // A click: whole, 300 frames behind its deadline; the next repeat,
+    // A click: whole, 780 frames behind its deadline; the next repeat,
     // announced at once, one whole interval after it.
-    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 300);
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 780);
     const qint64 second =
         placement.place(schedule, clock, {voice, clip, 0, IntervalNs, false, 0}, 0, 400);
-    QCOMPARE(second - 300, IntervalNs / MsNs * Frames48PerMs);
+    QCOMPARE(second - 780, IntervalNs / MsNs * Frames48PerMs);
     // The repeat after it, placed while the voice sounds, though the stream
     // could take it sooner.
     const qint64 third =
@@ -106,7 +106,7 @@ void TestStartPlacement::laterStartsOfAGridKeepItsLead()
     qint64 onGrid = later / MsNs * Frames48PerMs;
     QCOMPARE(
         placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later, onGrid + 50),
-        onGrid + 300);
+        onGrid + 780);
     // The stream now takes sounds 60 ms sooner than the grid says (PipeWire's
     // reports settled): a new lead, so a click is not kept waiting.
     schedule.stop(voice, std::numeric_limits<qint64>::min());
@@ -114,8 +114,8 @@ void TestStartPlacement::laterStartsOfAGridKeepItsLead()
     onGrid = later / MsNs * Frames48PerMs;
     QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later,
                              onGrid - 2880),
-             onGrid - 2880);
-    QCOMPARE(placement.leadOf(voice), -2880);
+             onGrid - 2400);
+    QCOMPARE(placement.leadOf(voice), -2400);
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
