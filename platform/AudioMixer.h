@@ -24,8 +24,8 @@ struct pa_time_event;
 // cannot starve it; a user's action rewrites what is queued from the first
 // frame the server can still change, so it is heard at once and nothing that
 // was queued before it sounds. Repeats are placed from the deadlines of the
-// timers that call them, each voice's on a grid of its own (StartPlacement)
-// laid on the stream by a StreamClock.
+// timers that call them, on the stream's grid (StreamClock) with a lead of
+// each voice's own (StartPlacement).
 //
 // Construction returns at once: the connection is made in the background and
 // made again whenever the server goes away or the default output changes.
