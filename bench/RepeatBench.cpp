@@ -362,9 +362,11 @@ int main(int argc, char** argv)
     clock.stop();
     stopLoad(loadPids);
 
+    const QByteArray server = qgetenv("PARLAVO_SOUND_SERVER");
     std::printf("%d repeats of %s (%.0f ms) with a %d ms pause, measured at the server's "
-                "output%s\n",
+                "output%s%s\n",
                 Repeats, qPrintable(phrase.section('/', -1)), lengthMs, PauseMs,
+                server.isEmpty() ? "" : qPrintable(" (" + QString::fromLocal8Bit(server) + ")"),
                 load ? qPrintable(QStringLiteral(", %1 busy loops running").arg(2 * cores)) : "");
     std::printf("%-26s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95", "err max",
                 "drift", "first sound");

@@ -21,15 +21,7 @@ constexpr qint64 HorizonFrames = AudioMixer::Rate * 3 / 2;
 constexpr qint64 MarginFrames = AudioMixer::Rate * 5 / 1000;
 constexpr qint64 ChunkFrames = AudioMixer::Rate / 10;
 constexpr qint64 RequestFrames = AudioMixer::Rate / 5;
-// A sound asked for while the stream opens is placed as soon as it is open,
-// unless it was asked for this long ago (a server that was away): then it
-// sounds only what is left of it by now.
-constexpr qint64 FreshRequestNs = 1'000'000'000;
 constexpr qint64 LongestClipNs = Clip::LongestMs * 1'000'000;
-// The server's report of the stream's position wobbles by a few
-// milliseconds; the card and the system clock may part by this much before
-// starts follow the card (every 100 s on a card 100 ppm off).
-constexpr qint64 ClockToleranceFrames = AudioMixer::Rate * 10 / 1000;
 void unrefOperation(pa_operation* operation)
 {
     if (operation)
@@ -54,7 +46,7 @@ void AudioMixer::defaultDevicesChanged()
 AudioMixer::AudioMixer(PulseConnection& connection, std::chrono::milliseconds restAfter)
     : m_connection(connection), m_loop(connection.loop()),
       m_restAfterFrames(restAfter.count() * Rate / 1000), m_schedule(m_restAfterFrames),
-      m_clock(Rate, ClockToleranceFrames)
+      m_clock(Rate)
 {
     m_connection.addClient(*this);
 }
@@ -195,6 +187,7 @@ void AudioMixer::writeAhead()
     if (!m_ready)
         return;
     const qint64 audible = audibleFrame();
+    m_clock.report(MonotonicClock::nowNs(), audible);
     m_schedule.forget(audible - m_restAfterFrames);
     if (m_pending.empty() && m_schedule.isIdle(audible)) {
         // Closed from the main loop, not from inside the stream's own
@@ -296,21 +289,9 @@ void AudioMixer::setInUse(int voice, bool inUse)
 
 qint64 AudioMixer::place(const PendingStart& start)
 {
-    const qint64 earliest = earliestFrame();
-    qint64 at = earliest;
-    auto late = MixSchedule::Late::Shift;
-    std::optional<qint64> deadlineNs = start.deadlineNs;
     const qint64 now = MonotonicClock::nowNs();
-    if (!deadlineNs && now - start.askedNs > FreshRequestNs)
-        deadlineNs = start.askedNs; // long overdue: only its remainder
-    if (deadlineNs) {
-        const qint64 reported =
-            audibleFrame() +
-            static_cast<qint64>(static_cast<double>(*deadlineNs - now) * Rate / 1e9);
-        at = m_clock.place(*deadlineNs, reported) + LeadFrames;
-        late = MixSchedule::Late::KeepGrid;
-    }
-    return m_schedule.start(start.voice, start.clip, start.fromPos, at, start.loop, earliest, late);
+    m_clock.report(now, audibleFrame());
+    return m_placement.place(m_schedule, m_clock, start, now, earliestFrame());
 }
 
 void AudioMixer::placePending()

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "Clip.h"
-#include "GridClock.h"
 #include "MixSchedule.h"
 #include "PulseConnection.h"
+#include "StartPlacement.h"
+#include "StreamClock.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -22,7 +23,8 @@ struct pa_threaded_mainloop;
 // cannot starve it; a user's action rewrites what is queued from the first
 // frame the server can still change, so it is heard at once and nothing that
 // was queued before it sounds. Repeats are placed from the deadlines of the
-// timers that call them, converted to stream frames by a GridClock.
+// timers that call them, on the stream's grid (StreamClock) with a lead of
+// each voice's own (StartPlacement).
 //
 // The stream is opened when a player opens or a sound is asked for, and
 // closed again when nothing has sounded for a while, so that an idle program
@@ -32,10 +34,6 @@ struct pa_threaded_mainloop;
 class AudioMixer : private PulseConnection::Client {
 public:
     static constexpr int Rate = Clip::Rate;
-    // How far behind its deadline a start sounds: room for the server's
-    // report of the stream's position to be a little off, and for the first
-    // sound of a click to be placed on its grid.
-    static constexpr qint64 LeadFrames = Rate * 20 / 1000;
 
     // The stream is closed after `restAfter` with nothing sounding or due.
     AudioMixer(PulseConnection& connection, std::chrono::milliseconds restAfter);
@@ -79,14 +77,7 @@ private:
     static void onWrite(pa_stream* s, size_t bytes, void* self);
 
     // A start asked for while there is no stream to place it on.
-    struct PendingStart {
-        int voice = 0;
-        std::shared_ptr<const Clip> clip;
-        qint64 fromPos = 0;
-        std::optional<qint64> deadlineNs;
-        bool loop = false;
-        qint64 askedNs = 0;
-    };
+    using PendingStart = StartRequest;
 
     bool wantsStream() const;
     void openStreamIfWanted();
@@ -115,6 +106,7 @@ private:
     bool m_flushPending = false;
     MixSchedule m_schedule;
     std::vector<PendingStart> m_pending;
-    GridClock m_clock;
+    StreamClock m_clock;
+    StartPlacement m_placement;
     std::vector<float> m_mix;
 };

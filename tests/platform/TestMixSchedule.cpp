@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeTimeSource.h"
-#include "GridClock.h"
 #include "MixSchedule.h"
+#include "StartPlacement.h"
+#include "StreamClock.h"
 #include "Timer.h"
 
 #include <QPoint>
@@ -41,8 +42,8 @@ private slots:
     void stopReportsWherePlayingHadGot();
     void aClipBeingDecodedHoldsBackWhatIsNotThere();
     void idleAfterTheInjectedTime();
-    void gridClockFollowsTheCardWithinTolerance_data();
-    void gridClockFollowsTheCardWithinTolerance();
+    void streamClockPlacesAGridThatFollowsTheCard_data();
+    void streamClockPlacesAGridThatFollowsTheCard();
     void twelveHourPhaseOnACardOffByPpm_data();
     void twelveHourPhaseOnACardOffByPpm();
 };
@@ -178,46 +179,112 @@ void TestMixSchedule::idleAfterTheInjectedTime()
     QVERIFY(schedule.isIdle(500));
 }
 
-void TestMixSchedule::gridClockFollowsTheCardWithinTolerance_data()
+namespace {
+
+// What a sound server reports of a stream: the card's frame at a moment on
+// the system's clock, off by the server's own error, in frames.
+struct ServerReports {
+    double ppm = 0;
+    // PulseAudio: a small wobble.
+    int wobbleFrames = 0;
+    // PipeWire at a desktop's 2048-frame period: from the stream's start the
+    // reports fall behind by `settleFrames` over ten seconds, then wander
+    // slowly by `wanderFrames` either way, a sawtooth of one period on top.
+    int settleFrames = 0;
+    int wanderFrames = 0;
+    int periodFrames = 0;
+
+    double cardFrameAt(qint64 ns) const { return ns * 1e-9 * Clip::Rate * (1 + ppm * 1e-6); }
+    qint64 reportAt(qint64 ns, qint64 streamStartNs, qint64 k) const
+    {
+        double error = wobbleFrames ? ((k * 7919) % (2 * wobbleFrames + 1)) - wobbleFrames : 0;
+        const double since = (ns - streamStartNs) * 1e-9;
+        error -= settleFrames * std::min(1.0, since / 10);
+        error += wanderFrames * std::sin(since / 37) * std::cos(since / 11);
+        if (periodFrames)
+            error += (k * 2654435761LL % periodFrames) - periodFrames / 2;
+        return std::llround(cardFrameAt(ns) + error);
+    }
+};
+
+} // namespace
+
+void TestMixSchedule::streamClockPlacesAGridThatFollowsTheCard_data()
 {
     QTest::addColumn<double>("ppm");
-    QTest::addColumn<int>("jitterFrames");
-    QTest::addColumn<bool>("exactGrid");
-    QTest::newRow("card keeps time: exact to the sample") << 0.0 << 0 << true;
-    QTest::newRow("reports wobble: still exact") << 0.0 << 200 << true;
-    QTest::newRow("card 100 ppm fast") << 100.0 << 0 << false;
-    QTest::newRow("card 100 ppm slow, reports wobble") << -100.0 << 200 << false;
+    QTest::addColumn<int>("wobble");
+    QTest::addColumn<int>("settle");
+    QTest::addColumn<int>("wander");
+    QTest::addColumn<int>("period");
+    // How far a start may sound from its deadline on the card (the anchor's
+    // error, and the drift while the rate is learnt), how long the rate takes
+    // to learn, and how far an interval may then be from the card's own, in
+    // frames (its two starts are rounded to their samples).
+    QTest::addColumn<int>("offDeadline");
+    QTest::addColumn<int>("learnMinutes");
+    QTest::addColumn<int>("offInterval");
+    QTest::newRow("card keeps time: exact to the sample") << 0.0 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("reports wobble: still exact") << 0.0 << 200 << 0 << 0 << 0 << 200 << 0 << 0;
+    QTest::newRow("card 100 ppm fast") << 100.0 << 0 << 0 << 0 << 0 << 480 << 2 << 2;
+    QTest::newRow("card 100 ppm slow, reports wobble")
+        << -100.0 << 200 << 0 << 0 << 0 << 680 << 2 << 2;
+    QTest::newRow("PipeWire: reports settle, wander and saw: still exact")
+        << 0.0 << 0 << 6720 << 1440 << 2048 << 1024 << 0 << 0;
+    QTest::newRow("PipeWire, card 100 ppm fast")
+        << 100.0 << 0 << 6720 << 1440 << 2048 << 4800 << 15 << 2;
+    QTest::newRow("PipeWire, card 100 ppm slow")
+        << -100.0 << 0 << 6720 << 1440 << 2048 << 4800 << 15 << 2;
 }
 
-void TestMixSchedule::gridClockFollowsTheCardWithinTolerance()
+// Twelve hours of repeats of one stream, the server reporting its position
+// five times a second as the mixer writes.
+void TestMixSchedule::streamClockPlacesAGridThatFollowsTheCard()
 {
     QFETCH(double, ppm);
-    QFETCH(int, jitterFrames);
-    QFETCH(bool, exactGrid);
-    constexpr int Rate = 48000;
-    constexpr qint64 Tolerance = 480;
+    QFETCH(int, wobble);
+    QFETCH(int, settle);
+    QFETCH(int, wander);
+    QFETCH(int, period);
+    QFETCH(int, offDeadline);
+    QFETCH(int, learnMinutes);
+    QFETCH(int, offInterval);
+    constexpr qint64 StreamStartNs = 5'000'000'000LL;
+    constexpr qint64 ReportNs = 200'000'000;
     constexpr qint64 IntervalNs = 2'349'000'000;
-    GridClock clock(Rate, Tolerance);
+    const ServerReports server{ppm, wobble, settle, wander, period};
+    StreamClock clock(Clip::Rate);
+    qint64 reportNs = StreamStartNs;
+    qint64 k = 0;
+    const auto reportUntil = [&](qint64 ns) {
+        for (; reportNs <= ns; reportNs += ReportNs, ++k)
+            clock.report(reportNs, server.reportAt(reportNs, StreamStartNs, k));
+    };
     qint64 previous = 0;
     int steps = 0;
-    // Twelve hours of repeats.
-    for (qint64 k = 0; k < 12 * 3600 * 1'000'000'000LL / IntervalNs; ++k) {
-        const qint64 deadline = 5'000'000'000LL + k * IntervalNs;
-        const double cardFrame = deadline * 1e-9 * Rate * (1 + ppm * 1e-6);
-        const qint64 jitter =
-            jitterFrames ? ((k * 7919) % (2 * jitterFrames + 1)) - jitterFrames : 0;
-        const qint64 placed = clock.place(deadline, std::llround(cardFrame) + jitter);
-        QVERIFY2(std::abs(placed - cardFrame) <= Tolerance + jitterFrames,
-                 qPrintable(
-                     QStringLiteral("repeat %1 is %2 frames off").arg(k).arg(placed - cardFrame)));
-        if (k > 0 && placed - previous != IntervalNs * Rate / 1'000'000'000)
-            ++steps;
+    // Once the rate is known every interval is the card's own, with no step;
+    // before, none is further off than one of PipeWire's periods.
+    const qint64 learnt = learnMinutes * 60 * 1'000'000'000LL / IntervalNs;
+    for (qint64 n = 0; n < 12 * 3600 * 1'000'000'000LL / IntervalNs; ++n) {
+        const qint64 deadline = StreamStartNs + (n + 1) * IntervalNs;
+        // Each start is placed one interval ahead, as the repeat loop announces it.
+        reportUntil(deadline - IntervalNs);
+        const qint64 placed = clock.place(deadline);
+        const double card = server.cardFrameAt(deadline);
+        QVERIFY2(
+            std::abs(placed - card) <= offDeadline + 1,
+            qPrintable(QStringLiteral("repeat %1 is %2 frames off").arg(n).arg(placed - card)));
+        if (n > 0) {
+            const double cardInterval = card - server.cardFrameAt(deadline - IntervalNs);
+            const double off = std::abs(placed - previous - cardInterval);
+            if (n > learnt && off > offInterval + 0.001)
+                ++steps;
+            QVERIFY2(off <= 2048, qPrintable(QStringLiteral("repeat %1: interval %2 frames off")
+                                                 .arg(n)
+                                                 .arg(placed - previous - cardInterval)));
+        }
         previous = placed;
     }
-    if (exactGrid)
-        QCOMPARE(steps, 0);
-    else // 100 ppm over 12 h is 4.3 s: steps of about the tolerance each
-        QVERIFY2(steps > 100 && steps < 1000, QByteArray::number(steps));
+    QCOMPARE(steps, 0);
 }
 
 void TestMixSchedule::twelveHourPhaseOnACardOffByPpm_data()
@@ -236,26 +303,26 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
     QFETCH(double, ppm);
     constexpr int Rate = 48000;
     constexpr qint64 Tolerance = 480;
-    constexpr qint64 Lead = 960;
     constexpr qint64 Margin = 480;
     const auto phraseMs = 1349ms;
     const auto interval = phraseMs + 1000ms;
     FakeTimeSource time;
     Timer* t1 = time.createTimer(nullptr);
     std::unique_ptr<Timer> owner(t1);
-    GridClock clock(Rate, Tolerance);
+    StreamClock clock(Rate);
+    StartPlacement placement;
     MixSchedule schedule(Rate * 5);
     const int voice = schedule.addVoice();
     const auto clip = countingClip(static_cast<int>(phraseMs.count() * Rate / 1000), 0);
     const auto cardFrameAt = [&](qint64 ns) { return ns * 1e-9 * Rate * (1 + ppm * 1e-6); };
+    // As the mixer does: the server's report of the card's frame now, then
+    // the start placed by the production code.
     const auto place = [&](qint64 deadline) {
         const qint64 now = time.elapsed().count();
-        // The server's report: the card's frame now, plus the time to go.
-        const double reported = cardFrameAt(now) + (deadline - now) * 1e-9 * Rate;
-        const qint64 at = clock.place(deadline, std::llround(reported)) + Lead;
-        schedule.start(voice, clip, 0, at, false, std::llround(cardFrameAt(now)) + Margin,
-                       MixSchedule::Late::KeepGrid);
-        return at;
+        clock.report(now, std::llround(cardFrameAt(now)));
+        const StartRequest request{voice, clip, 0, deadline, false, now};
+        return placement.place(schedule, clock, request, now,
+                               std::llround(cardFrameAt(now)) + Margin);
     };
     QList<qint64> deadlines;
     QList<qint64> placed;
@@ -274,7 +341,8 @@ void TestMixSchedule::twelveHourPhaseOnACardOffByPpm()
     QVERIFY(deadlines.size() > 18000);
     for (int k = 0; k < deadlines.size(); ++k) {
         // Where the card plays the start, in system time, against its tick.
-        const double soundsAtNs = (placed[k] - Lead) / (Rate * (1 + ppm * 1e-6)) * 1e9;
+        const double soundsAtNs =
+            (placed[k] - placement.leadOf(voice)) / (Rate * (1 + ppm * 1e-6)) * 1e9;
         QVERIFY2(std::abs(soundsAtNs - deadlines[k]) <= Tolerance * 1e9 / Rate + 1e6,
                  qPrintable(QStringLiteral("repeat %1: %2 ms from its tick")
                                 .arg(k)

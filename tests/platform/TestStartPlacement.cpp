@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MixSchedule.h"
+#include "StartPlacement.h"
+#include "StreamClock.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 MsNs = 1'000'000;
+constexpr qint64 Frames48PerMs = 48;
+
+std::shared_ptr<const Clip> silentClip(int frames)
+{
+    auto clip = std::make_shared<Clip>();
+    std::vector<float> stereo(static_cast<std::size_t>(frames) * 2, 0.0f);
+    clip->append(stereo.data(), frames);
+    clip->finish();
+    return clip;
+}
+
+} // namespace
+
+class TestStartPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void placesAStart_data();
+    void placesAStart();
+    void laterStartsOfAGridKeepItsLead();
+};
+
+void TestStartPlacement::placesAStart_data()
+{
+    // The stream's frame 0 sounds at 0 ms; the placement is made at 0 ms on
+    // a quiet voice. Deadline and asked in ms (-1: no deadline); the start
+    // frame and the clip position it starts from (-1: nothing left to sound).
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<int>("askedMs");
+    QTest::addColumn<int>("earliest");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("fromPos");
+    QTest::addColumn<int>("lead");
+    QTest::newRow("a click sounds whole as soon as the stream can surely take it")
+        << 0 << 0 << 300 << 780 << 0 << 780;
+    QTest::newRow("a deadline still ahead sounds as far behind it as the stream is now")
+        << 100 << 0 << 300 << 5580 << 0 << 780;
+    QTest::newRow("a click the stream takes 40 ms later still sounds whole")
+        << 0 << 0 << 1920 << 2400 << 0 << 2400;
+    QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
+        << 0 << 0 << 6000 << 6000 << 1200 << 4800;
+    QTest::newRow("no deadline: whole, as soon as the stream can take it")
+        << -1 << 0 << 300 << 300 << 0 << 960;
+    QTest::newRow("no deadline, asked long ago: only what is left of it by now")
+        << -1 << -2000 << 300 << 300 << -1 << 960;
+}
+
+void TestStartPlacement::placesAStart()
+{
+    QFETCH(int, deadlineMs);
+    QFETCH(int, askedMs);
+    QFETCH(int, earliest);
+    QFETCH(int, at);
+    QFETCH(int, fromPos);
+    QFETCH(int, lead);
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    StartRequest request{voice, silentClip(48000), 0, std::nullopt, false, askedMs * MsNs};
+    if (deadlineMs >= 0)
+        request.deadlineNs = deadlineMs * MsNs;
+    QCOMPARE(placement.place(schedule, clock, request, 0, earliest), qint64(at));
+    QCOMPARE(schedule.starts(voice), std::vector<qint64>{at});
+    const std::optional<qint64> expected =
+        fromPos < 0 ? std::nullopt : std::optional<qint64>(fromPos);
+    QCOMPARE(schedule.positionAt(voice, at), expected);
+    QCOMPARE(placement.leadOf(voice), qint64(lead));
+}
+
+void TestStartPlacement::laterStartsOfAGridKeepItsLead()
+{
+    constexpr qint64 IntervalNs = 2'349 * MsNs;
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(48000);
+    // A click: whole, 780 frames behind its deadline; the next repeat,
+    // announced at once, one whole interval after it.
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 780);
+    const qint64 second =
+        placement.place(schedule, clock, {voice, clip, 0, IntervalNs, false, 0}, 0, 400);
+    QCOMPARE(second - 780, IntervalNs / MsNs * Frames48PerMs);
+    // The repeat after it, placed while the voice sounds, though the stream
+    // could take it sooner.
+    const qint64 third =
+        placement.place(schedule, clock, {voice, clip, 0, 2 * IntervalNs, false, IntervalNs},
+                        IntervalNs, second + 100);
+    QCOMPARE(third - second, IntervalNs / MsNs * Frames48PerMs);
+    // Quiet again, the voice keeps its lead while the stream's own delay
+    // stays near it.
+    schedule.stop(voice, third + 48000);
+    qint64 later = 10 * IntervalNs;
+    qint64 onGrid = later / MsNs * Frames48PerMs;
+    QCOMPARE(
+        placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later, onGrid + 50),
+        onGrid + 780);
+    // The stream now takes sounds 60 ms sooner than the grid says (PipeWire's
+    // reports settled): a new lead, so a click is not kept waiting.
+    schedule.stop(voice, std::numeric_limits<qint64>::min());
+    later = 20 * IntervalNs;
+    onGrid = later / MsNs * Frames48PerMs;
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, later, false, later}, later,
+                             onGrid - 2880),
+             onGrid - 2400);
+    QCOMPARE(placement.leadOf(voice), -2400);
+}
+
+QTEST_GUILESS_MAIN(TestStartPlacement)
+#include "TestStartPlacement.moc"
