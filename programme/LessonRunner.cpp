@@ -44,13 +44,18 @@ void LessonRunner::reload()
     const LessonTimetable::Read read = LessonTimetable::read(m_settings);
     m_planner.setLessons(read.lessons);
     if (!read.skipped.isEmpty() && !m_reportedSkipped) {
-        // Once a run: the Lessons window shows them again until saved.
+        // Once a run, and once the program's windows are up: the Lessons
+        // window shows them again until it is saved.
         m_reportedSkipped = true;
-        m_dialogs.message(QStringLiteral("Parlavo!"),
-                          QStringLiteral("These lesson times in the settings file could not be "
-                                         "read and are left out:") +
-                              QChar(13) + read.skipped.join(QChar(13)),
-                          MessageStyle::Information);
+        const QString text = QStringLiteral("These lesson times in the settings file could not be "
+                                            "read and are left out:") +
+                             QChar(13) + read.skipped.join(QChar(13));
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+                m_dialogs.message(QStringLiteral("Parlavo!"), text, MessageStyle::Information);
+            },
+            Qt::QueuedConnection);
     }
     check();
 }

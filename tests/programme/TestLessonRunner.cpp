@@ -226,9 +226,12 @@ void TestLessonRunner::unreadableRowsAreReportedOnce()
     QVERIFY(m_env->settings.write(u"lessons"_s, u"lesson1"_s, u"on|1111111|25:61|15|1|1000"_s));
     m_env->dialogs.willAnswer(Answer::Ok);
     makeRunner();
-    QCOMPARE(m_env->dialogs.shown().size(), 1);
+    // Not in the middle of the program's start: once its windows are up.
+    QCOMPARE(m_env->dialogs.shown().size(), 0);
+    QTRY_COMPARE(m_env->dialogs.shown().size(), 1);
     QVERIFY(m_env->dialogs.shown()[0].text.contains(u"lesson1=on|1111111|25:61|15|1|1000"_s));
     m_runner->reload();
+    QTest::qWait(10);
     QCOMPARE(m_env->dialogs.shown().size(), 1);
 }
 
