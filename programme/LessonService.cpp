@@ -5,8 +5,6 @@
 #include "Dialogs.h"
 #include "LessonsWindow.h"
 
-#include <QLocale>
-
 LessonService::LessonService(AppContext& context, RepeatLoop& loop, AutostartEntry& autostart,
                              LessonRunner::Busy busy, QObject* parent)
     : QObject(parent), m_context(context), m_autostart(autostart),
@@ -48,8 +46,7 @@ QString LessonService::prompt() const
 {
     if (const auto& lesson = m_runner->lessonPlaying()) {
         const QTime end = lesson->end.toLocalTime().time();
-        return QStringLiteral("Lesson playing until ") +
-               QLocale().toString(end, QLocale::ShortFormat);
+        return QStringLiteral("Lesson playing until ") + end.toString(QStringLiteral("HH:mm"));
     }
     if (m_gate->state() == SoundGate::State::QuietHours)
         return QStringLiteral("Quiet hours: click a phrase to play anyway");

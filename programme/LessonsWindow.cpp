@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -30,9 +31,12 @@ namespace {
 
 const QString Title = QStringLiteral("Lessons - Parlavo!");
 
+// The locale's way of writing a time, to the minute: lessons have no seconds.
 QString timeFormat()
 {
-    return QLocale().timeFormat(QLocale::ShortFormat);
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
+    return format;
 }
 
 QLabel* lightLabel(const QString& text, QWidget* parent)
@@ -53,7 +57,7 @@ public:
         row->setSpacing(2);
         const QLocale locale;
         for (int day = 1; day <= 7; ++day) {
-            auto* box = new QCheckBox(locale.dayName(day, QLocale::NarrowFormat), this);
+            auto* box = new QCheckBox(locale.dayName(day, QLocale::ShortFormat), this);
             box->setToolTip(locale.dayName(day));
             box->setAccessibleName(locale.dayName(day));
             box->setChecked((days >> (day - 1)) & 1);
@@ -117,7 +121,7 @@ void LessonsWindow::buildControls()
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setMinimumSize(640, 220);
+    table->setMinimumSize(900, 220);
     m_form.lessonTable = table;
     layout->addWidget(table);
 
