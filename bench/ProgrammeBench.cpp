@@ -7,14 +7,19 @@
 // time the program uses during a silence (of 15 minutes) is measured too.
 //
 //   eval "$(scripts/sound-server start)"; build/bench/programme_bench [factor]
+#include "LessonRunner.h"
+#include "LessonTimetable.h"
 #include "PhraseSlots.h"
 #include "PlayList.h"
 #include "PulseWaveAudio.h"
+#include "QtDialogs.h"
 #include "QtTimeSource.h"
 #include "RepeatLoop.h"
 #include "ScheduleRunner.h"
 #include "ServerClock.h"
+#include "SettingsBatch.h"
 #include "SettingsStore.h"
+#include "SoundGate.h"
 #include "Timer.h"
 #include "WaveDevice.h"
 
@@ -205,6 +210,15 @@ int main(int argc, char** argv)
     PlayList list;
     list.replace({QStringLiteral("Hello"), QStringLiteral("Rooster")});
     ScheduleRunner runner(settings, fastTime, loop, list);
+    // Lessons at other hours and the quiet hours' gate, as the program runs
+    // them: their looks at the clock belong to what an idle program costs.
+    Lesson later;
+    later.start = QTime::currentTime().addSecs(6 * 3600);
+    settings.apply(LessonTimetable::write({later}));
+    QtDialogs dialogs;
+    SoundGate gate(settings, realTime, loop);
+    LessonRunner lessons(settings, realTime, loop, gate, dialogs, {});
+    runner.setGate(&gate);
 
     std::vector<Clock::time_point> silenceAt;
     std::vector<Clock::time_point> phaseAt;
@@ -275,7 +289,9 @@ int main(int argc, char** argv)
     }
     std::printf("processor during a silence: %.3f %% of one core (goal: under 0.1 %%)\n",
                 silenceCpu);
-    std::printf("processor idle with the player released: %.3f %% of one core\n", releasedCpu);
+    std::printf("processor idle with the player released, a lesson set for later: %.3f %% of one "
+                "core (goal: under 0.1 %%)\n",
+                releasedCpu);
     std::printf("worst phase start error: %.1f ms\n", worst);
     return worst <= 50 ? 0 : 1;
 }
