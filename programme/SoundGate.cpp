@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundGate.h"
 
+#include "LessonPlanner.h"
+
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
 #include "TimeSource.h"
@@ -14,9 +16,8 @@ namespace {
 const QString LimitSection = QStringLiteral("limit");
 const QString DayKey = QStringLiteral("day");
 const QString UsedKey = QStringLiteral("used"); // seconds of sound on that day
-// Longest time between two looks, so that a jump of the wall clock is
-// noticed within it.
-constexpr qint64 LongestWaitMs = 30'000;
+// Noticing a jump of the wall clock as soon as the lessons do.
+constexpr qint64 LongestWaitMs = LessonPlanner::LongestWaitSecs * 1000LL;
 } // namespace
 
 SoundGate::SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop, QObject* parent)

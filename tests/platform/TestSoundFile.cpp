@@ -33,6 +33,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+namespace {
+// The loudest sample of either side.
+float peakOf(const Clip& clip)
+{
+    float peak = 0;
+    for (qint64 i = 0; i < clip.frames(); ++i) {
+        float l, r;
+        clip.frame(i, l, r);
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+    }
+    return peak;
+}
+} // namespace
+
 void TestSoundFile::decodesEveryCommonWaveFlavour_data()
 {
     QTest::addColumn<int>("format");
@@ -61,12 +75,7 @@ void TestSoundFile::decodesEveryCommonWaveFlavour()
     // ADPCM pads to whole blocks, which may add a few milliseconds.
     QVERIFY2(sound.lengthMs >= 1249 && sound.lengthMs <= 1300, QByteArray::number(sound.lengthMs));
     QVERIFY(std::abs(sound.clip->frames() - sound.lengthMs * 48) <= 48);
-    float peak = 0;
-    for (qint64 i = 0; i < sound.clip->frames(); ++i) {
-        float l, r;
-        sound.clip->frame(i, l, r);
-        peak = std::max({peak, std::fabs(l), std::fabs(r)});
-    }
+    const float peak = peakOf(*sound.clip);
     QVERIFY2(peak > 0.3f && peak < 0.7f, QByteArray::number(peak));
 }
 
@@ -257,12 +266,7 @@ void TestSoundFile::samplesThatAreNoNumberPlayAsSilence()
 
     const DecodedSound sound = SoundFile::decode(path);
     QVERIFY(sound.clip->frames() > 4000);
-    float peak = 0;
-    for (qint64 i = 0; i < sound.clip->frames(); ++i) {
-        float l, r;
-        sound.clip->frame(i, l, r);
-        peak = std::max({peak, std::fabs(l), std::fabs(r)});
-    }
+    const float peak = peakOf(*sound.clip);
     // The odd sample neither sounds at full scale nor silences its neighbours.
     QVERIFY2(peak > 0.2f && peak < 0.3f, QByteArray::number(peak));
     double energy = 0;
