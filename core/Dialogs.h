@@ -44,4 +44,8 @@ public:
     // The chosen path, or empty when the user cancelled.
     virtual QString openFile(const QString& title, const QString& filter,
                              const QString& initialDir) = 0;
+    // Where to write a new file, or empty when the user cancelled. The
+    // dialog asks before an existing file is replaced.
+    virtual QString saveFile(const QString& title, const QString& filter,
+                             const QString& suggestedPath) = 0;
 };

@@ -116,5 +116,13 @@ inline TypedSettingKey<std::optional<int>> programmePause()
                 return pause ? QString::number(*pause) : QString();
             }};
 }
+// The training journal forgets what is older than this many months; 0 keeps
+// everything.
+inline TypedSettingKey<int> journalForgetMonths()
+{
+    return {{QStringLiteral("journal"), QStringLiteral("forget"), QStringLiteral("0")},
+            [](const QString& text) { return std::clamp(leadingNumber(text), 0, 120); },
+            [](const int& months) { return QString::number(months); }};
+}
 
 } // namespace SettingKeys

@@ -102,3 +102,9 @@ QString QtDialogs::openFile(const QString& title, const QString& filter, const Q
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, initialDir, filter,
                                         nullptr, QFileDialog::HideNameFilterDetails);
 }
+
+QString QtDialogs::saveFile(const QString& title, const QString& filter,
+                            const QString& suggestedPath)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
+}

@@ -3,7 +3,7 @@
 
 #include "Dialogs.h"
 
-// Modal message boxes and the file-open dialog, over the window that asks or
+// Modal message boxes and the file dialogs, over the window that asks or
 // else the active window.
 class QtDialogs : public Dialogs {
 public:
@@ -11,4 +11,6 @@ public:
     Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
+    QString saveFile(const QString& title, const QString& filter,
+                     const QString& suggestedPath) override;
 };

@@ -6,6 +6,7 @@
 #include "AutostartEntry.h"
 #include "ContextHelpKey.h"
 #include "HelpFiles.h"
+#include "JournalService.h"
 #include "LessonService.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
@@ -93,6 +94,7 @@ int runParlavo(int argc, char** argv)
     AutostartEntry autostart(AutostartEntry::defaultDir(), QStringLiteral(PARLAVO_APP_ID),
                              QCoreApplication::applicationFilePath());
     std::unique_ptr<LessonService> lessons;
+    std::unique_ptr<JournalService> journal;
     const auto openProgramme = [&] {
         programming = ProgrammingWindow::open(context, *mainWindow);
         // Quiet hours and the daily limit hold for programmes too.
@@ -115,9 +117,15 @@ int runParlavo(int argc, char** argv)
                                 [&] { return chooser && chooser->recorder(); }};
         lessons =
             std::make_unique<LessonService>(context, mainWindow->repeatLoop(), autostart, busy);
+        journal = std::make_unique<JournalService>(context, mainWindow->repeatLoop(), mainWindow);
+        QObject::connect(&lessons->runner(), &LessonRunner::lessonMissed, journal.get(),
+                         &JournalService::lessonMissed);
         mainWindow->addProgrammeCommand(QStringLiteral("mnu_lessons"),
                                         QStringLiteral("&Lessons and quiet hours..."),
                                         [&] { lessons->openWindow(); });
+        mainWindow->addProgrammeCommand(QStringLiteral("mnu_journal"),
+                                        QStringLiteral("Training &journal..."),
+                                        [&] { journal->openWindow(); });
         mainWindow->setHandPlayCheck([&] { return lessons->mayPlayByHand(); });
         QObject::connect(lessons.get(), &LessonService::promptChanged, mainWindow,
                          [&] { mainWindow->setRestingPrompt(lessons->prompt()); });
@@ -136,5 +144,7 @@ int runParlavo(int argc, char** argv)
     delete programming;
     lessons.reset();
     delete mainWindow;
+    // Last: the main window's end of play is the journal's last entry.
+    journal.reset();
     return code;
 }

@@ -23,6 +23,12 @@ QString ScriptedDialogs::openFile(const QString& title, const QString& filter,
     return m_files.dequeue();
 }
 
+QString ScriptedDialogs::saveFile(const QString& title, const QString& filter,
+                                  const QString& suggestedPath)
+{
+    return openFile(title, filter, suggestedPath);
+}
+
 QStringList ScriptedDialogs::problems() const
 {
     QStringList all = m_unscripted;

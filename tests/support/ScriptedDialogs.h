@@ -32,6 +32,9 @@ public:
     Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
+    // Answered from the same script as openFile.
+    QString saveFile(const QString& title, const QString& filter,
+                     const QString& suggestedPath) override;
 
     const QList<Shown>& shown() const { return m_shown; }
     const QList<FileAsked>& filesAsked() const { return m_filesAsked; }

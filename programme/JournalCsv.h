@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "JournalEntry.h"
+
+#include <QByteArray>
+#include <QList>
+
+// The journal as comma-separated values for a spreadsheet: UTF-8, one line
+// a stretch or missed lesson, earliest first, CRLF line ends and quoting as
+// RFC 4180 has them. Times are local, with the offset they had.
+namespace JournalCsv {
+
+QByteArray document(const QList<Journal::Stretch>& stretches,
+                    const QList<Journal::MissedLesson>& missed);
+
+// One field, quoted when it holds a comma, a quote or a line break.
+QString field(const QString& text);
+
+// "2026-03-29T09:30:00+02:00"
+QString localTime(qint64 ms, int utcOffsetSecs);
+
+} // namespace JournalCsv

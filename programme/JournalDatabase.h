@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "JournalEntry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QSqlError;
+
+// The journal's SQLite file, through one Qt SQL connection. A connection
+// belongs to the thread that opened it: the writer opens one on its own
+// thread, each reader its own.
+//
+// The file is kept in write-ahead mode and every change is its own
+// transaction, so a process killed at any moment leaves every change made
+// before it.
+class JournalDatabase {
+public:
+    static constexpr int SchemaVersion = 1;
+
+    enum class Problem { None, CannotOpen, ReadOnly, Full, Locked, Corrupt, Newer, Failed };
+    struct Outcome {
+        Problem problem = Problem::None;
+        QString detail;
+        // Set when a damaged file was moved aside and a new journal begun.
+        QString keptCopy;
+        bool ok() const { return problem == Problem::None; }
+    };
+
+    // `connectionName` must be unique in the process.
+    JournalDatabase(QString path, QString connectionName);
+    ~JournalDatabase();
+    JournalDatabase(const JournalDatabase&) = delete;
+    JournalDatabase& operator=(const JournalDatabase&) = delete;
+
+    // Opens for writing: creates the file or brings an older one up to date,
+    // moves a damaged file aside as "<name>.bad-<time>" and begins a new
+    // one, and closes at their last minute mark the stretches that a crash
+    // left open.
+    Outcome openForWriting();
+    // Opens an existing file for queries only; waits at most briefly for a
+    // writer.
+    Outcome openForReading();
+    bool isOpen() const { return m_open; }
+    const QString& path() const { return m_path; }
+
+    // The new stretch's id, or 0 when it could not be written.
+    qint64 beginStretch(const Journal::Stretch& stretch);
+    bool markStretch(qint64 id, qint64 markMs);
+    bool endStretch(qint64 id, qint64 endMs, Journal::Ending ending);
+    bool addMissed(const Journal::MissedLesson& missed);
+    // Removes stretches that ended and missed lessons that began before the
+    // instant; the number removed, or -1.
+    int forgetBefore(qint64 ms);
+
+    // Stretches that sounded during [fromMs, toMs), earliest first. An open
+    // stretch ends at its last mark.
+    QList<Journal::Stretch> stretches(qint64 fromMs, qint64 toMs);
+    QList<Journal::MissedLesson> missedLessons(qint64 fromMs, qint64 toMs);
+
+    // What went wrong with the last call that failed.
+    const Outcome& lastProblem() const { return m_last; }
+
+    // "<path>.bad-<yyyyMMdd-HHmmss>" for a damaged file found at `when`.
+    static QString badCopyPath(const QString& path, const QDateTime& when);
+
+private:
+    Outcome open(bool forWriting);
+    Outcome prepareForWriting();
+    Outcome migrate();
+    bool moveAside(QString* keptCopy);
+    void close();
+    bool failed(const QSqlError& error);
+    static Outcome outcomeOf(const QSqlError& error);
+
+    QString m_path;
+    QString m_connection;
+    bool m_open = false;
+    Outcome m_last;
+};

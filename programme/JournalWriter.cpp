@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "JournalWriter.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <utility>
+
+// Lives on the writer's thread, as its connection must.
+class JournalWriter::Worker : public QObject {
+public:
+    explicit Worker(const QString& path) : m_db(path, QStringLiteral("journal-writer")) {}
+
+    JournalDatabase m_db;
+    qint64 m_openStretch = 0;
+    bool m_opened = false;
+};
+
+JournalWriter::JournalWriter(const QString& path, QObject* parent)
+    : QObject(parent), m_path(path), m_worker(new Worker(path))
+{
+    m_thread.setObjectName(QStringLiteral("journal"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start(QThread::LowPriority);
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w] {
+        const JournalDatabase::Outcome outcome = w->m_db.openForWriting();
+        w->m_opened = w->m_db.isOpen();
+        if (!outcome.ok())
+            QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
+        if (w->m_opened)
+            QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+JournalWriter::~JournalWriter()
+{
+    // The connection must be closed on the thread that opened it.
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { delete w; }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString JournalWriter::message(const JournalDatabase::Outcome& outcome)
+{
+    const QString name = QFileInfo(outcome.keptCopy).fileName();
+    switch (outcome.problem) {
+    case JournalDatabase::Problem::None:
+        return {};
+    case JournalDatabase::Problem::Corrupt:
+        if (!outcome.keptCopy.isEmpty())
+            return QStringLiteral("The training journal was damaged, so a new one was begun. "
+                                  "The damaged file was kept beside it as %1.")
+                .arg(name);
+        break;
+    case JournalDatabase::Problem::Full:
+        return QStringLiteral("The training journal cannot be written: the disk is full. "
+                              "Parlavo plays as always; this sound is not kept in the journal.");
+    case JournalDatabase::Problem::Locked:
+        return QStringLiteral("The training journal is in use by another program. "
+                              "Parlavo plays as always; this sound is not kept in the journal.");
+    case JournalDatabase::Problem::ReadOnly:
+        return QStringLiteral("The training journal cannot be written: it is read-only. "
+                              "Parlavo plays as always; this sound is not kept in the journal.");
+    default:
+        break;
+    }
+    return QStringLiteral("The training journal cannot be used (%1). "
+                          "Parlavo plays as always; this sound is not kept in the journal.")
+        .arg(outcome.detail);
+}
+
+void JournalWriter::report(const JournalDatabase::Outcome& outcome)
+{
+    if (m_troubleTold || outcome.ok())
+        return;
+    m_troubleTold = true;
+    emit trouble(message(outcome));
+}
+
+void JournalWriter::beginStretch(const Journal::Stretch& stretch)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, stretch] {
+        if (!w->m_opened)
+            return;
+        w->m_openStretch = w->m_db.beginStretch(stretch);
+        if (w->m_openStretch == 0) {
+            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+            return;
+        }
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+void JournalWriter::markStretch(qint64 markMs)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, markMs] {
+        if (!w->m_opened || w->m_openStretch == 0)
+            return;
+        if (!w->m_db.markStretch(w->m_openStretch, markMs)) {
+            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+        }
+    });
+}
+
+void JournalWriter::endStretch(qint64 endMs, Journal::Ending ending)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, endMs, ending] {
+        if (!w->m_opened || w->m_openStretch == 0)
+            return;
+        const qint64 id = std::exchange(w->m_openStretch, 0);
+        if (!w->m_db.endStretch(id, endMs, ending)) {
+            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+            return;
+        }
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+void JournalWriter::addMissed(const Journal::MissedLesson& missed)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, missed] {
+        if (!w->m_opened)
+            return;
+        if (!w->m_db.addMissed(missed)) {
+            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+            return;
+        }
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+void JournalWriter::forgetBefore(qint64 ms)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, ms] {
+        if (!w->m_opened)
+            return;
+        if (w->m_db.forgetBefore(ms) < 0) {
+            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+            return;
+        }
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+void JournalWriter::flush()
+{
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(
+            m_worker, [] {}, Qt::BlockingQueuedConnection);
+}

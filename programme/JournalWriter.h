@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "JournalDatabase.h"
+#include "JournalEntry.h"
+
+#include <QObject>
+#include <QThread>
+
+// Writes the journal on a thread of its own, in the order it was asked, so
+// that nothing on the window's thread ever waits for the disk. At most one
+// stretch is open at a time: the one sounding.
+//
+// Trouble with the file (it cannot be opened, is read-only, full, locked by
+// another program, damaged) is told once a run through trouble(); play goes
+// on, and what cannot be written is dropped.
+class JournalWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit JournalWriter(const QString& path, QObject* parent = nullptr);
+    // Writes what was asked, then ends the thread.
+    ~JournalWriter() override;
+
+    void beginStretch(const Journal::Stretch& stretch);
+    void markStretch(qint64 markMs);
+    void endStretch(qint64 endMs, Journal::Ending ending);
+    void addMissed(const Journal::MissedLesson& missed);
+    void forgetBefore(qint64 ms);
+
+    // Returns once everything asked before has been written (or dropped).
+    void flush();
+
+    const QString& path() const { return m_path; }
+
+    // The owner's words for a problem.
+    static QString message(const JournalDatabase::Outcome& outcome);
+
+signals:
+    // Once a run at most.
+    void trouble(const QString& message);
+    // Something was written: readers may look again.
+    void changed();
+
+private:
+    class Worker;
+    void report(const JournalDatabase::Outcome& outcome);
+
+    QString m_path;
+    QThread m_thread;
+    Worker* m_worker = nullptr;
+    bool m_troubleTold = false;
+};
