@@ -202,7 +202,10 @@ void ScheduleRunner::onGate()
         setStatus(m_gate->statusText());
     } else {
         setStatus(m_phaseText);
-        m_loop.play(m_phaseSlot, RepeatLoop::Source::Programme);
+        // A gate that opens on a phase already sounding (attached as the
+        // programme starts) leaves it be: a restart would cut its first sound.
+        if (!m_loop.isRepeating() || m_loop.slot() != m_phaseSlot)
+            m_loop.play(m_phaseSlot, RepeatLoop::Source::Programme);
     }
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a user starts it: a real process on fresh per-user folders.
+#include "JournalDatabase.h"
 #include "SettingsStore.h"
 #include "WaveFixtures.h"
 
@@ -22,6 +23,7 @@ private slots:
     void lockOfACrashedRunDoesNotBlock();
     void renamedPhrasesUserNamesAndABadLineSurviveTheNextStart();
     void aFirstStartKilledAnywhereIsCompletedByTheNext();
+    void aStretchCutShortByAKillIsClosedByTheNextStart();
 
 private:
     QProcess* start();
@@ -30,6 +32,7 @@ private:
     bool terminate(QProcess* process);
     QString ini() const { return m_dir->path() + QStringLiteral("/config/avilo/avilo.ini"); }
     QString data() const { return m_dir->path() + QStringLiteral("/data/avilo"); }
+    QList<Journal::Stretch> journal() const;
     QString iniValue(const QString& key) const
     {
         return SettingsStore(ini()).read(key.section(QLatin1Char('/'), 0, 0),
@@ -267,6 +270,47 @@ void TestStartupProcess::aFirstStartKilledAnywhereIsCompletedByTheNext()
         QCOMPARE(iniValue(QStringLiteral("words/word8")),
                  QStringLiteral("Go ahead Punk, Make my Day"));
     }
+}
+
+QList<Journal::Stretch> TestStartupProcess::journal() const
+{
+    JournalDatabase reader(data() + QStringLiteral("/journal.db"), QStringLiteral("reader"));
+    if (!reader.openForReading().ok())
+        return {};
+    return reader.stretches(0, std::numeric_limits<qint64>::max());
+}
+
+// Started into the programme, the program plays unattended; killed while it
+// plays, it leaves the stretch open, and the next start closes it at its
+// last minute mark.
+void TestStartupProcess::aStretchCutShortByAKillIsClosedByTheNextStart()
+{
+    QProcess* first = start();
+    QVERIFY(waitForStartupWrites(first));
+    QVERIFY(terminate(first));
+    QVERIFY(SettingsStore(ini()).write(QStringLiteral("startup"), QStringLiteral("program"),
+                                       QStringLiteral("1")));
+
+    QProcess* killed = start();
+    QVERIFY(waitUntil(killed, [this] { return journal().size() == 1; }));
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
+    QVERIFY(killed->waitForFinished(5000));
+    QList<Journal::Stretch> kept = journal();
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept[0].open);
+    QCOMPARE(kept[0].source, Journal::Source::Programme);
+    QCOMPARE(kept[0].phrase, QStringLiteral("Hello"));
+
+    QProcess* next = start();
+    QVERIFY(waitUntil(next, [this] { return journal().size() == 2; }));
+    QVERIFY(terminate(next));
+    kept = journal();
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].ending, Journal::Ending::CrashRecovered);
+    QCOMPARE(kept[0].endMs, kept[0].startMs); // killed before its first minute mark
+    QCOMPARE(kept[1].ending, Journal::Ending::Quit);
+    QVERIFY(kept[1].endMs > kept[1].startMs);
 }
 
 QTEST_GUILESS_MAIN(TestStartupProcess)

@@ -3,6 +3,7 @@
 #include "PlayList.h"
 #include "RepeatLoop.h"
 #include "ScheduleRunner.h"
+#include "SoundGate.h"
 #include "TestEnvironment.h"
 #include "Timer.h"
 
@@ -30,6 +31,7 @@ private slots:
     void stopDuringSilenceEndsTheRunAndReloadsTheStoredList();
     void storedSectionIsReplacedWhole();
     void leavingReleasesThePlayer();
+    void anOpenGateAttachedToARunningPhaseKeepsItsSound();
 
 private:
     void makeRunner();
@@ -313,6 +315,26 @@ void TestScheduleRunner::leavingReleasesThePlayer()
     m_env->time.advance(24h);
     QCOMPARE(m_playTimes.size(), plays);
     QCOMPARE(m_runner->phase(), 1);
+}
+
+// The program attaches the quiet hours' gate just after a programme started
+// at launch: the phrase already sounding goes on, and only one stretch of
+// sound is announced.
+void TestScheduleRunner::anOpenGateAttachedToARunningPhaseKeepsItsSound()
+{
+    QSignalSpy started(m_loop.get(), &RepeatLoop::started);
+    QSignalSpy stopped(m_loop.get(), &RepeatLoop::stopped);
+    m_list->replace({QStringLiteral("B")});
+    QVERIFY(m_runner->start(programme(1, 1, 0)));
+    m_env->time.advance(100ms);
+    SoundGate gate(m_env->settings, m_env->time, *m_loop);
+    m_runner->setGate(&gate);
+    m_env->time.advance(3s);
+    QCOMPARE(m_opened, QStringList{QStringLiteral("B.wav")});
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(stopped.size(), 0);
+    QCOMPARE(m_playTimes.first(), 1);
+    m_runner->setGate(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestScheduleRunner)
