@@ -57,6 +57,8 @@ void TestHelpWindow::everyContextNumberOpensItsTopic_data()
     QTest::newRow("105 start screen") << 105 << "The start screen";
     QTest::newRow("110 training tips") << 110 << "Training tips";
     QTest::newRow("130 product support") << 130 << "Product support";
+    QTest::newRow("150 lessons") << 150 << "Lessons and quiet hours";
+    QTest::newRow("160 training journal") << 160 << "The training journal";
     QTest::newRow("unknown number: contents") << 999 << "Parlavo Help";
 }
 
