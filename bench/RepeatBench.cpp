@@ -8,8 +8,12 @@
 // program's processor time when idle and while repeating.
 //
 //   eval "$(scripts/sound-server start)"
-//   build/bench/repeat_bench [--load] [phrase.wav]
+//   build/bench/repeat_bench [--load] [--journal] [phrase.wav]
 // --load keeps 2 x cores busy loops running at normal priority throughout.
+// --journal keeps the training journal of what plays, as the program does.
+#include "JournalKeeper.h"
+#include "JournalService.h"
+#include "JournalWriter.h"
 #include "MainWindow.h"
 #include "PhraseSlots.h"
 #include "PulseWaveAudio.h"
@@ -229,10 +233,13 @@ int main(int argc, char** argv)
         return 2;
     }
     bool load = false;
+    bool journal = false;
     QString phrase = QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12341.wav");
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--load")
             load = true;
+        else if (QByteArray(argv[i]) == "--journal")
+            journal = true;
         else
             phrase = QString::fromLocal8Bit(argv[i]);
     }
@@ -271,6 +278,12 @@ int main(int argc, char** argv)
     if (!c1 || !c2 || !loop) {
         std::fprintf(stderr, "phrase buttons or repeat loop not found\n");
         return 2;
+    }
+    std::unique_ptr<JournalWriter> journalWriter;
+    std::unique_ptr<JournalKeeper> journalKeeper;
+    if (journal) {
+        journalWriter = std::make_unique<JournalWriter>(JournalService::pathIn(env.programDir));
+        journalKeeper = std::make_unique<JournalKeeper>(*journalWriter, *loop, env.settings, time);
     }
     int ticks = 0;
     QObject::connect(&loop->repeatTimer(), &Timer::tick, [&] { ++ticks; });
@@ -368,6 +381,8 @@ int main(int argc, char** argv)
                 Repeats, qPrintable(phrase.section('/', -1)), lengthMs, PauseMs,
                 server.isEmpty() ? "" : qPrintable(" (" + QString::fromLocal8Bit(server) + ")"),
                 load ? qPrintable(QStringLiteral(", %1 busy loops running").arg(2 * cores)) : "");
+    if (journal)
+        std::printf("the training journal keeps what plays\n");
     std::printf("%-26s %6s %9s %9s %9s %10s %12s\n", "", "starts", "err mean", "err p95", "err max",
                 "drift", "first sound");
     std::printf("%-26s %6s %9s %9s %9s %10s %12s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)",
