@@ -56,6 +56,13 @@ enum SqliteCode {
     NotADatabase = 26,
 };
 
+// A null text binds as SQL's NULL; a slot without a name or file is kept
+// with an empty one.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 } // namespace
 
 JournalDatabase::JournalDatabase(QString path, QString connectionName)
@@ -261,8 +268,8 @@ qint64 JournalDatabase::beginStretch(const Journal::Stretch& s)
     query.addBindValue(s.startMs);
     query.addBindValue(s.startMs);
     query.addBindValue(s.utcOffsetSecs);
-    query.addBindValue(s.phrase);
-    query.addBindValue(s.file);
+    query.addBindValue(text(s.phrase));
+    query.addBindValue(text(s.file));
     query.addBindValue(s.slot);
     query.addBindValue(Journal::code(s.source));
     query.addBindValue(s.pauseMs);
@@ -302,7 +309,7 @@ bool JournalDatabase::addMissed(const Journal::MissedLesson& m)
     query.addBindValue(m.startMs);
     query.addBindValue(m.endMs);
     query.addBindValue(m.utcOffsetSecs);
-    query.addBindValue(m.phrase);
+    query.addBindValue(text(m.phrase));
     query.addBindValue(m.slot);
     query.addBindValue(Journal::code(m.why));
     return query.exec() || failed(query.lastError());

@@ -5,6 +5,7 @@
 #include "JournalWriter.h"
 #include "PhraseSlots.h"
 #include "RepeatLoop.h"
+#include "SettingKeys.h"
 #include "TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -26,6 +27,7 @@ private slots:
     void closingEndsTheSoundingStretch();
     void missedLessonsAreKept();
     void troubleWithTheFileIsToldOnceAndPlayGoesOn();
+    void theServiceTellsTroubleOverItsWindowAndForgetsAtStart();
 
 private:
     QList<Journal::Stretch> stretches();
@@ -216,6 +218,61 @@ void TestJournalKeeper::troubleWithTheFileIsToldOnceAndPlayGoesOn()
     QVERIFY(plays() >= 3 * 130 / 2);
     QCoreApplication::processEvents();
     QCOMPARE(trouble.size(), 1);
+}
+
+void TestJournalKeeper::theServiceTellsTroubleOverItsWindowAndForgetsAtStart()
+{
+    m_keeper.reset();
+    m_writer.reset();
+    {
+        JournalDatabase db(m_path, QStringLiteral("seed"));
+        QVERIFY(db.openForWriting().ok());
+        const qint64 now = m_env->time.now().toMSecsSinceEpoch();
+        for (const qint64 daysAgo : {400, 20}) {
+            Journal::Stretch s;
+            s.startMs = now - daysAgo * 86'400'000LL;
+            s.phrase = QStringLiteral("p1"); // and no file: a slot may have none
+            const qint64 id = db.beginStretch(s);
+            QVERIFY(id > 0);
+            QVERIFY(db.endStretch(id, s.startMs + 60'000, Journal::Ending::StopButton));
+        }
+    }
+    m_env->settings.setValue(SettingKeys::journalForgetMonths(), 12);
+    AppContext context = m_env->context();
+    QWidget owner;
+    {
+        JournalService service(context, *m_loop, &owner);
+        service.writer().flush();
+    }
+    {
+        JournalDatabase reader(m_path, QStringLiteral("reader"));
+        QVERIFY(reader.openForReading().ok());
+        QCOMPARE(reader.stretches(0, std::numeric_limits<qint64>::max()).size(), 1);
+    }
+    QVERIFY(m_env->dialogs.shown().isEmpty());
+
+    // A damaged file: kept aside, a new one begun, and the owner told once.
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    m_env->dialogs.willAnswer(Answer::Ok);
+    {
+        JournalService service(context, *m_loop, &owner);
+        service.writer().flush();
+        QTRY_COMPARE(m_env->dialogs.shown().size(), 1);
+        m_loop->play(1, RepeatLoop::Source::Hand);
+        m_env->time.advance(10s);
+        m_loop->stop(RepeatLoop::StopReason::User);
+    }
+    const ScriptedDialogs::Shown told = m_env->dialogs.shown().first();
+    QCOMPARE(told.parent, &owner);
+    QVERIFY(told.text.startsWith(QStringLiteral("The training journal was damaged")));
+    QVERIFY(told.text.contains(QStringLiteral("journal.db.bad-")));
+    JournalDatabase reader(m_path, QStringLiteral("reader"));
+    QVERIFY(reader.openForReading().ok());
+    QCOMPARE(reader.stretches(0, std::numeric_limits<qint64>::max()).size(), 1);
+    QVERIFY(m_env->dialogs.problems().isEmpty());
 }
 
 QTEST_MAIN(TestJournalKeeper)
