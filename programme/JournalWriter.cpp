@@ -13,6 +13,7 @@ public:
 
     JournalDatabase m_db;
     qint64 m_openStretch = 0;
+    bool m_tried = false;
     bool m_opened = false;
 };
 
@@ -22,15 +23,24 @@ JournalWriter::JournalWriter(const QString& path, QObject* parent)
     m_thread.setObjectName(QStringLiteral("journal"));
     m_worker->moveToThread(&m_thread);
     m_thread.start(QThread::LowPriority);
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w] {
-        const JournalDatabase::Outcome outcome = w->m_db.openForWriting();
-        w->m_opened = w->m_db.isOpen();
-        if (!outcome.ok())
-            QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
-        if (w->m_opened)
-            QMetaObject::invokeMethod(this, &JournalWriter::changed);
-    });
+    // A journal left by an earlier run is opened at once, so that a stretch
+    // a crash left open is closed before anyone reads it; a new one is only
+    // made when there is something to keep.
+    if (QFileInfo::exists(path)) {
+        Worker* w = m_worker;
+        QMetaObject::invokeMethod(m_worker, [this, w] { openOnWorker(*w); });
+    }
+}
+
+void JournalWriter::openOnWorker(Worker& w)
+{
+    w.m_tried = true;
+    const JournalDatabase::Outcome outcome = w.m_db.openForWriting();
+    w.m_opened = w.m_db.isOpen();
+    if (!outcome.ok())
+        QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
+    if (w.m_opened)
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
 }
 
 JournalWriter::~JournalWriter()
@@ -79,79 +89,57 @@ void JournalWriter::report(const JournalDatabase::Outcome& outcome)
     emit trouble(message(outcome));
 }
 
-void JournalWriter::beginStretch(const Journal::Stretch& stretch)
+void JournalWriter::post(std::function<bool(Worker&)> write, bool announce)
 {
     Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, stretch] {
+    QMetaObject::invokeMethod(m_worker, [this, w, write = std::move(write), announce] {
+        if (!w->m_tried)
+            openOnWorker(*w);
         if (!w->m_opened)
             return;
-        w->m_openStretch = w->m_db.beginStretch(stretch);
-        if (w->m_openStretch == 0) {
+        if (!write(*w)) {
             const JournalDatabase::Outcome problem = w->m_db.lastProblem();
             QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-            return;
+        } else if (announce) {
+            QMetaObject::invokeMethod(this, &JournalWriter::changed);
         }
-        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    });
+}
+
+void JournalWriter::beginStretch(const Journal::Stretch& stretch)
+{
+    post([stretch](Worker& w) {
+        w.m_openStretch = w.m_db.beginStretch(stretch);
+        return w.m_openStretch != 0;
     });
 }
 
 void JournalWriter::markStretch(qint64 markMs)
 {
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, markMs] {
-        if (!w->m_opened || w->m_openStretch == 0)
-            return;
-        if (!w->m_db.markStretch(w->m_openStretch, markMs)) {
-            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
-            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-        }
-    });
+    // Only a crash reads marks: readers need not look again.
+    post(
+        [markMs](Worker& w) {
+            return w.m_openStretch == 0 || w.m_db.markStretch(w.m_openStretch, markMs);
+        },
+        false);
 }
 
 void JournalWriter::endStretch(qint64 endMs, Journal::Ending ending)
 {
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, endMs, ending] {
-        if (!w->m_opened || w->m_openStretch == 0)
-            return;
-        const qint64 id = std::exchange(w->m_openStretch, 0);
-        if (!w->m_db.endStretch(id, endMs, ending)) {
-            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
-            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-            return;
-        }
-        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    post([endMs, ending](Worker& w) {
+        const qint64 id = std::exchange(w.m_openStretch, 0);
+        return id == 0 || w.m_db.endStretch(id, endMs, ending);
     });
 }
 
 void JournalWriter::addMissed(const Journal::MissedLesson& missed)
 {
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, missed] {
-        if (!w->m_opened)
-            return;
-        if (!w->m_db.addMissed(missed)) {
-            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
-            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-            return;
-        }
-        QMetaObject::invokeMethod(this, &JournalWriter::changed);
-    });
+    post([missed](Worker& w) { return w.m_db.addMissed(missed); });
 }
 
 void JournalWriter::forgetBefore(qint64 ms)
 {
-    Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, ms] {
-        if (!w->m_opened)
-            return;
-        if (w->m_db.forgetBefore(ms) < 0) {
-            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
-            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-            return;
-        }
-        QMetaObject::invokeMethod(this, &JournalWriter::changed);
-    });
+    post([ms](Worker& w) { return w.m_db.forgetBefore(ms) >= 0; });
 }
 
 void JournalWriter::flush()

@@ -6,9 +6,11 @@
 
 #include <QObject>
 #include <QThread>
+#include <functional>
 
 // Writes the journal on a thread of its own, in the order it was asked, so
-// that nothing on the window's thread ever waits for the disk. At most one
+// that nothing on the window's thread ever waits for the disk. The file is
+// made when there is first something to keep. At most one
 // stretch is open at a time: the one sounding.
 //
 // Trouble with the file (it cannot be opened, is read-only, full, locked by
@@ -43,6 +45,11 @@ signals:
 
 private:
     class Worker;
+    // Runs `write` on the writer's thread, the file opened first if need
+    // be. False from it is trouble; true tells readers to look again when
+    // `announce`.
+    void post(std::function<bool(Worker&)> write, bool announce = true);
+    void openOnWorker(Worker& w);
     void report(const JournalDatabase::Outcome& outcome);
 
     QString m_path;
