@@ -40,6 +40,18 @@ const QList<QStringList>& migrations()
                         " slot INTEGER NOT NULL,"
                         " why TEXT NOT NULL)"),
          QStringLiteral("CREATE INDEX missed_by_start ON missed_lesson (start_ms)")},
+        // 2: what the bird was heard to say.
+        {QStringLiteral("CREATE TABLE heard ("
+                        " id INTEGER PRIMARY KEY,"
+                        " start_ms INTEGER NOT NULL,"
+                        " length_ms INTEGER NOT NULL,"
+                        " utc_offset INTEGER NOT NULL,"
+                        " phrase TEXT NOT NULL,"
+                        " score REAL NOT NULL,"
+                        " clip TEXT NOT NULL,"
+                        " clip_bytes INTEGER NOT NULL,"
+                        " starred INTEGER NOT NULL DEFAULT 0)"),
+         QStringLiteral("CREATE INDEX heard_by_start ON heard (start_ms)")},
     };
     return steps;
 }
@@ -409,4 +421,112 @@ QList<Journal::MissedLesson> JournalDatabase::missedLessons(qint64 fromMs, qint6
         result.append(m);
     }
     return result;
+}
+
+qint64 JournalDatabase::addHeard(const Journal::HeardAttempt& h)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO heard (start_ms, length_ms, utc_offset, phrase,"
+                                 " score, clip, clip_bytes, starred)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(h.startMs);
+    query.addBindValue(h.lengthMs);
+    query.addBindValue(h.utcOffsetSecs);
+    query.addBindValue(text(h.phrase));
+    query.addBindValue(h.score);
+    query.addBindValue(text(h.clip));
+    query.addBindValue(h.clipBytes);
+    query.addBindValue(h.starred ? 1 : 0);
+    if (!query.exec()) {
+        failed(query.lastError());
+        return 0;
+    }
+    return query.lastInsertId().toLongLong();
+}
+
+namespace {
+
+QList<Journal::HeardAttempt> heardRows(QSqlQuery& query)
+{
+    QList<Journal::HeardAttempt> result;
+    while (query.next()) {
+        Journal::HeardAttempt h;
+        h.id = query.value(0).toLongLong();
+        h.startMs = query.value(1).toLongLong();
+        h.lengthMs = query.value(2).toLongLong();
+        h.utcOffsetSecs = query.value(3).toInt();
+        h.phrase = query.value(4).toString();
+        h.score = query.value(5).toDouble();
+        h.clip = query.value(6).toString();
+        h.clipBytes = query.value(7).toLongLong();
+        h.starred = query.value(8).toBool();
+        result.append(h);
+    }
+    return result;
+}
+
+const QString HeardColumns =
+    QStringLiteral("id, start_ms, length_ms, utc_offset, phrase, score, clip, clip_bytes, starred");
+
+} // namespace
+
+QList<Journal::HeardAttempt> JournalDatabase::heardAttempts(qint64 fromMs, qint64 toMs)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM heard WHERE start_ms >= ? AND start_ms < ?"
+                                 " ORDER BY start_ms, id")
+                      .arg(HeardColumns));
+    query.addBindValue(fromMs);
+    query.addBindValue(toMs);
+    if (!query.exec()) {
+        failed(query.lastError());
+        return {};
+    }
+    return heardRows(query);
+}
+
+bool JournalDatabase::setStarred(qint64 id, bool starred)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("UPDATE heard SET starred = ? WHERE id = ?"));
+    query.addBindValue(starred ? 1 : 0);
+    query.addBindValue(id);
+    return query.exec() || failed(query.lastError());
+}
+
+bool JournalDatabase::removeHeard(qint64 id)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("DELETE FROM heard WHERE id = ?"));
+    query.addBindValue(id);
+    return query.exec() || failed(query.lastError());
+}
+
+QList<Journal::HeardAttempt> JournalDatabase::clipsBeyond(qint64 limitBytes)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT coalesce(sum(clip_bytes), 0) FROM heard")) ||
+        !query.next()) {
+        failed(query.lastError());
+        return {};
+    }
+    qint64 total = query.value(0).toLongLong();
+    if (total <= limitBytes)
+        return {};
+    if (!query.exec(QStringLiteral("SELECT %1 FROM heard WHERE starred = 0"
+                                   " ORDER BY start_ms, id")
+                        .arg(HeardColumns))) {
+        failed(query.lastError());
+        return {};
+    }
+    QList<Journal::HeardAttempt> going;
+    for (const Journal::HeardAttempt& h : heardRows(query)) {
+        if (total <= limitBytes)
+            break;
+        going.append(h);
+        total -= h.clipBytes;
+    }
+    return going;
 }

@@ -18,7 +18,7 @@ class QSqlError;
 // before it.
 class JournalDatabase {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     enum class Problem { None, CannotOpen, ReadOnly, Full, Locked, Corrupt, Newer, Failed };
     struct Outcome {
@@ -59,6 +59,15 @@ public:
     // stretch ends at its last mark.
     QList<Journal::Stretch> stretches(qint64 fromMs, qint64 toMs);
     QList<Journal::MissedLesson> missedLessons(qint64 fromMs, qint64 toMs);
+
+    // The new attempt's id, or 0.
+    qint64 addHeard(const Journal::HeardAttempt& heard);
+    QList<Journal::HeardAttempt> heardAttempts(qint64 fromMs, qint64 toMs);
+    bool setStarred(qint64 id, bool starred);
+    bool removeHeard(qint64 id);
+    // The attempts whose clips go, oldest first, for the clips of unstarred
+    // attempts to take at most `limitBytes` with the starred ones.
+    QList<Journal::HeardAttempt> clipsBeyond(qint64 limitBytes);
 
     // What went wrong with the last call that failed.
     const Outcome& lastProblem() const { return m_last; }

@@ -71,4 +71,19 @@ struct MissedLesson {
     bool operator==(const MissedLesson&) const = default;
 };
 
+// Something the bird said while Parlavo listened, and the clip of it.
+struct HeardAttempt {
+    qint64 id = 0;
+    qint64 startMs = 0;
+    qint64 lengthMs = 0;
+    int utcOffsetSecs = 0;
+    QString phrase;   // the phrase it is most like; empty: like none of them
+    double score = 0; // 0 to 1
+    QString clip;     // the clip's file
+    qint64 clipBytes = 0;
+    bool starred = false; // kept when room is made for new clips
+
+    bool operator==(const HeardAttempt&) const = default;
+};
+
 } // namespace Journal

@@ -50,6 +50,8 @@ private slots:
     void aLockHeldByAnotherProgramIsReported();
     void aJournalFromANewerProgramIsLeftAlone();
     void forgettingKeepsRecentAndSoundingStretches();
+    void aJournalOfTheFirstVersionIsBroughtUpToDate();
+    void heardClipsAreBoundedOldestUnstarredFirst();
 
 private:
     QString m_path;
@@ -270,6 +272,72 @@ void TestJournalDatabase::forgettingKeepsRecentAndSoundingStretches()
         left.append(s.phrase);
     QCOMPARE(left, (QStringList{"Sounding", "Across"}));
     QCOMPARE(db.missedLessons(0, T0 * 2).size(), 0);
+}
+
+// A journal written before what was heard was kept: its entries stay, and
+// it keeps heard attempts from then on.
+void TestJournalDatabase::aJournalOfTheFirstVersionIsBroughtUpToDate()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    {
+        QSqlDatabase old =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        old.setDatabaseName(m_path);
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        for (const char* statement :
+             {"PRAGMA journal_mode=WAL",
+              "CREATE TABLE stretch (id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL,"
+              " end_ms INTEGER, mark_ms INTEGER NOT NULL, utc_offset INTEGER NOT NULL,"
+              " phrase TEXT NOT NULL, file TEXT NOT NULL, slot INTEGER NOT NULL,"
+              " source TEXT NOT NULL, ending TEXT, pause_ms INTEGER NOT NULL)",
+              "CREATE INDEX stretch_by_end ON stretch (coalesce(end_ms, mark_ms))",
+              "CREATE TABLE missed_lesson (id INTEGER PRIMARY KEY, start_ms INTEGER NOT NULL,"
+              " end_ms INTEGER NOT NULL, utc_offset INTEGER NOT NULL, phrase TEXT NOT NULL,"
+              " slot INTEGER NOT NULL, why TEXT NOT NULL)",
+              "CREATE INDEX missed_by_start ON missed_lesson (start_ms)",
+              "INSERT INTO stretch VALUES (1, 1000, 61000, 61000, 0, 'Hello', '/x/Hello.wav', 1,"
+              " 'hand', 'stop button', 1000)",
+              "PRAGMA user_version = 1"})
+            QVERIFY2(q.exec(QString::fromLatin1(statement)), statement);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    JournalDatabase db(m_path, QStringLiteral("w"));
+    QVERIFY(db.openForWriting().ok());
+    const QList<Journal::Stretch> kept = db.stretches(0, T0);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].ending, Journal::Ending::StopButton);
+    QSqlQuery version(QSqlDatabase::database(QStringLiteral("w")));
+    QVERIFY(version.exec(QStringLiteral("PRAGMA user_version")) && version.next());
+    QCOMPARE(version.value(0).toInt(), JournalDatabase::SchemaVersion);
+    Journal::HeardAttempt heard{
+        0,     T0,   900, 3600, QStringLiteral("Hello"), 0.82, QStringLiteral("/x/heard/1.flac"),
+        12345, false};
+    heard.id = db.addHeard(heard);
+    QVERIFY(heard.id > 0);
+    QCOMPARE(db.heardAttempts(T0, T0 + 1), QList<Journal::HeardAttempt>{heard});
+}
+
+void TestJournalDatabase::heardClipsAreBoundedOldestUnstarredFirst()
+{
+    JournalDatabase db(m_path, QStringLiteral("w"));
+    QVERIFY(db.openForWriting().ok());
+    QList<qint64> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.append(db.addHeard({0, T0 + i * Minute, 700, 0, QString(), 0.1,
+                                QStringLiteral("/x/%1.flac").arg(i), 100, false}));
+    QVERIFY(db.setStarred(ids[0], true));
+    QVERIFY(db.clipsBeyond(500).isEmpty());
+    QList<qint64> going;
+    for (const Journal::HeardAttempt& h : db.clipsBeyond(250))
+        going.append(h.id);
+    QCOMPARE(going, (QList<qint64>{ids[1], ids[2], ids[3]}));
+    QVERIFY(db.removeHeard(ids[1]));
+    QCOMPARE(db.heardAttempts(0, T0 * 2).size(), 4);
+    QCOMPARE(db.heardAttempts(0, T0 * 2).first().starred, true);
+    QCOMPARE(db.heardAttempts(0, T0 * 2).first().phrase, QString(""));
 }
 
 QTEST_GUILESS_MAIN(TestJournalDatabase)
