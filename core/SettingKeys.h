@@ -124,5 +124,19 @@ inline TypedSettingKey<int> journalForgetMonths()
             [](const QString& text) { return std::clamp(leadingNumber(text), 0, 120); },
             [](const int& months) { return QString::number(months); }};
 }
+// "1": listen to the bird in the programme's silences and after lessons.
+inline TypedSettingKey<bool> listeningOn()
+{
+    return {{QStringLiteral("listen"), QStringLiteral("on"), QStringLiteral("0")},
+            [](const QString& text) { return equalsNumber(text, 1); },
+            [](const bool& on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }};
+}
+// How long to listen after a lesson, minutes.
+inline TypedSettingKey<int> listenAfterLessonMinutes()
+{
+    return {{QStringLiteral("listen"), QStringLiteral("afterlesson"), QStringLiteral("15")},
+            [](const QString& text) { return std::clamp(leadingNumber(text), 1, 120); },
+            [](const int& minutes) { return QString::number(minutes); }};
+}
 
 } // namespace SettingKeys
