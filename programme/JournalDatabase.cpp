@@ -271,110 +271,96 @@ bool JournalDatabase::moveAside(QString* keptCopy)
     return true;
 }
 
-qint64 JournalDatabase::beginStretch(const Journal::Stretch& s)
+QSqlQuery JournalDatabase::newQuery() const
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO stretch (start_ms, mark_ms, utc_offset, phrase, file, slot, source,"
-        " pause_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(s.startMs);
-    query.addBindValue(s.startMs);
-    query.addBindValue(s.utcOffsetSecs);
-    query.addBindValue(text(s.phrase));
-    query.addBindValue(text(s.file));
-    query.addBindValue(s.slot);
-    query.addBindValue(Journal::code(s.source));
-    query.addBindValue(s.pauseMs);
-    if (!query.exec()) {
-        failed(query.lastError());
-        return 0;
-    }
-    return query.lastInsertId().toLongLong();
+    query.setForwardOnly(true);
+    return query;
+}
+
+bool JournalDatabase::run(QSqlQuery& query, const QString& sql, const QVariantList& values)
+{
+    if (!query.prepare(sql))
+        return failed(query.lastError());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec() || failed(query.lastError());
+}
+
+qint64 JournalDatabase::insert(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = newQuery();
+    return run(query, sql, values) ? query.lastInsertId().toLongLong() : 0;
+}
+
+bool JournalDatabase::change(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = newQuery();
+    return run(query, sql, values);
+}
+
+qint64 JournalDatabase::beginStretch(const Journal::Stretch& s)
+{
+    return insert(QStringLiteral("INSERT INTO stretch (start_ms, mark_ms, utc_offset, phrase, file,"
+                                 " slot, source, pause_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {s.startMs, s.startMs, s.utcOffsetSecs, text(s.phrase), text(s.file), s.slot,
+                   Journal::code(s.source), s.pauseMs});
 }
 
 bool JournalDatabase::markStretch(qint64 id, qint64 markMs)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("UPDATE stretch SET mark_ms = ? WHERE id = ? AND end_ms IS NULL"));
-    query.addBindValue(markMs);
-    query.addBindValue(id);
-    return query.exec() || failed(query.lastError());
+    return change(QStringLiteral("UPDATE stretch SET mark_ms = ? WHERE id = ? AND end_ms IS NULL"),
+                  {markMs, id});
 }
 
 bool JournalDatabase::endStretch(qint64 id, qint64 endMs, Journal::Ending ending)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral(
-        "UPDATE stretch SET end_ms = ?, mark_ms = ?, ending = ? WHERE id = ? AND end_ms IS NULL"));
-    query.addBindValue(endMs);
-    query.addBindValue(endMs);
-    query.addBindValue(Journal::code(ending));
-    query.addBindValue(id);
-    return query.exec() || failed(query.lastError());
+    return change(QStringLiteral("UPDATE stretch SET end_ms = ?, mark_ms = ?, ending = ?"
+                                 " WHERE id = ? AND end_ms IS NULL"),
+                  {endMs, endMs, Journal::code(ending), id});
 }
 
 bool JournalDatabase::addMissed(const Journal::MissedLesson& m)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO missed_lesson (start_ms, end_ms, utc_offset, phrase,"
-                                 " slot, why) VALUES (?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(m.startMs);
-    query.addBindValue(m.endMs);
-    query.addBindValue(m.utcOffsetSecs);
-    query.addBindValue(text(m.phrase));
-    query.addBindValue(m.slot);
-    query.addBindValue(Journal::code(m.why));
-    return query.exec() || failed(query.lastError());
+    return insert(QStringLiteral("INSERT INTO missed_lesson (start_ms, end_ms, utc_offset, phrase,"
+                                 " slot, why) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {m.startMs, m.endMs, m.utcOffsetSecs, text(m.phrase), m.slot,
+                   Journal::code(m.why)}) != 0;
 }
 
 int JournalDatabase::forgetBefore(qint64 ms)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery query(db);
     if (!db.transaction()) {
         failed(db.lastError());
         return -1;
     }
-    int removed = 0;
-    query.prepare(QStringLiteral("DELETE FROM stretch WHERE end_ms IS NOT NULL AND end_ms < ?"));
-    query.addBindValue(ms);
-    if (!query.exec()) {
-        failed(query.lastError());
+    QSqlQuery stretches = newQuery();
+    QSqlQuery missed = newQuery();
+    const bool removed =
+        run(stretches,
+            QStringLiteral("DELETE FROM stretch WHERE end_ms IS NOT NULL AND end_ms < ?"), {ms}) &&
+        run(missed, QStringLiteral("DELETE FROM missed_lesson WHERE start_ms < ?"), {ms});
+    if (!removed || !db.commit()) {
+        if (removed)
+            failed(db.lastError());
         db.rollback();
         return -1;
     }
-    removed += query.numRowsAffected();
-    query.prepare(QStringLiteral("DELETE FROM missed_lesson WHERE start_ms < ?"));
-    query.addBindValue(ms);
-    if (!query.exec()) {
-        failed(query.lastError());
-        db.rollback();
-        return -1;
-    }
-    removed += query.numRowsAffected();
-    if (!db.commit()) {
-        failed(db.lastError());
-        db.rollback();
-        return -1;
-    }
-    return removed;
+    return stretches.numRowsAffected() + missed.numRowsAffected();
 }
 
 QList<Journal::Stretch> JournalDatabase::stretches(qint64 fromMs, qint64 toMs)
 {
     QList<Journal::Stretch> result;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT id, start_ms, coalesce(end_ms, mark_ms), end_ms IS NULL, utc_offset, phrase,"
-        " file, slot, source, ending, pause_ms FROM stretch"
-        " WHERE coalesce(end_ms, mark_ms) >= ? AND start_ms < ? ORDER BY start_ms, id"));
-    query.addBindValue(fromMs);
-    query.addBindValue(toMs);
-    if (!query.exec()) {
-        failed(query.lastError());
+    QSqlQuery query = newQuery();
+    if (!run(query,
+             QStringLiteral("SELECT id, start_ms, coalesce(end_ms, mark_ms), end_ms IS NULL,"
+                            " utc_offset, phrase, file, slot, source, ending, pause_ms"
+                            " FROM stretch WHERE coalesce(end_ms, mark_ms) >= ? AND start_ms < ?"
+                            " ORDER BY start_ms, id"),
+             {fromMs, toMs}))
         return result;
-    }
     while (query.next()) {
         Journal::Stretch s;
         s.id = query.value(0).toLongLong();
@@ -397,17 +383,13 @@ QList<Journal::Stretch> JournalDatabase::stretches(qint64 fromMs, qint64 toMs)
 QList<Journal::MissedLesson> JournalDatabase::missedLessons(qint64 fromMs, qint64 toMs)
 {
     QList<Journal::MissedLesson> result;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, start_ms, end_ms, utc_offset, phrase, slot, why"
-                                 " FROM missed_lesson WHERE start_ms >= ? AND start_ms < ?"
-                                 " ORDER BY start_ms, id"));
-    query.addBindValue(fromMs);
-    query.addBindValue(toMs);
-    if (!query.exec()) {
-        failed(query.lastError());
+    QSqlQuery query = newQuery();
+    if (!run(query,
+             QStringLiteral("SELECT id, start_ms, end_ms, utc_offset, phrase, slot, why"
+                            " FROM missed_lesson WHERE start_ms >= ? AND start_ms < ?"
+                            " ORDER BY start_ms, id"),
+             {fromMs, toMs}))
         return result;
-    }
     while (query.next()) {
         Journal::MissedLesson m;
         m.id = query.value(0).toLongLong();
@@ -425,26 +407,17 @@ QList<Journal::MissedLesson> JournalDatabase::missedLessons(qint64 fromMs, qint6
 
 qint64 JournalDatabase::addHeard(const Journal::HeardAttempt& h)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT INTO heard (start_ms, length_ms, utc_offset, phrase,"
+    return insert(QStringLiteral("INSERT INTO heard (start_ms, length_ms, utc_offset, phrase,"
                                  " score, clip, clip_bytes, starred)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(h.startMs);
-    query.addBindValue(h.lengthMs);
-    query.addBindValue(h.utcOffsetSecs);
-    query.addBindValue(text(h.phrase));
-    query.addBindValue(h.score);
-    query.addBindValue(text(h.clip));
-    query.addBindValue(h.clipBytes);
-    query.addBindValue(h.starred ? 1 : 0);
-    if (!query.exec()) {
-        failed(query.lastError());
-        return 0;
-    }
-    return query.lastInsertId().toLongLong();
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {h.startMs, h.lengthMs, h.utcOffsetSecs, text(h.phrase), h.score, text(h.clip),
+                   h.clipBytes, h.starred ? 1 : 0});
 }
 
 namespace {
+
+const QString HeardColumns =
+    QStringLiteral("id, start_ms, length_ms, utc_offset, phrase, score, clip, clip_bytes, starred");
 
 QList<Journal::HeardAttempt> heardRows(QSqlQuery& query)
 {
@@ -465,62 +438,45 @@ QList<Journal::HeardAttempt> heardRows(QSqlQuery& query)
     return result;
 }
 
-const QString HeardColumns =
-    QStringLiteral("id, start_ms, length_ms, utc_offset, phrase, score, clip, clip_bytes, starred");
-
 } // namespace
 
 QList<Journal::HeardAttempt> JournalDatabase::heardAttempts(qint64 fromMs, qint64 toMs)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM heard WHERE start_ms >= ? AND start_ms < ?"
-                                 " ORDER BY start_ms, id")
-                      .arg(HeardColumns));
-    query.addBindValue(fromMs);
-    query.addBindValue(toMs);
-    if (!query.exec()) {
-        failed(query.lastError());
+    QSqlQuery query = newQuery();
+    if (!run(query,
+             QStringLiteral("SELECT %1 FROM heard WHERE start_ms >= ? AND start_ms < ?"
+                            " ORDER BY start_ms, id")
+                 .arg(HeardColumns),
+             {fromMs, toMs}))
         return {};
-    }
     return heardRows(query);
 }
 
 bool JournalDatabase::setStarred(qint64 id, bool starred)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("UPDATE heard SET starred = ? WHERE id = ?"));
-    query.addBindValue(starred ? 1 : 0);
-    query.addBindValue(id);
-    return query.exec() || failed(query.lastError());
+    return change(QStringLiteral("UPDATE heard SET starred = ? WHERE id = ?"),
+                  {starred ? 1 : 0, id});
 }
 
 bool JournalDatabase::removeHeard(qint64 id)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("DELETE FROM heard WHERE id = ?"));
-    query.addBindValue(id);
-    return query.exec() || failed(query.lastError());
+    return change(QStringLiteral("DELETE FROM heard WHERE id = ?"), {id});
 }
 
 QList<Journal::HeardAttempt> JournalDatabase::clipsBeyond(qint64 limitBytes)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT coalesce(sum(clip_bytes), 0) FROM heard")) ||
-        !query.next()) {
-        failed(query.lastError());
+    QSqlQuery query = newQuery();
+    if (!run(query, QStringLiteral("SELECT coalesce(sum(clip_bytes), 0) FROM heard"), {}) ||
+        !query.next())
         return {};
-    }
     qint64 total = query.value(0).toLongLong();
     if (total <= limitBytes)
         return {};
-    if (!query.exec(QStringLiteral("SELECT %1 FROM heard WHERE starred = 0"
-                                   " ORDER BY start_ms, id")
-                        .arg(HeardColumns))) {
-        failed(query.lastError());
+    if (!run(query,
+             QStringLiteral("SELECT %1 FROM heard WHERE starred = 0 ORDER BY start_ms, id")
+                 .arg(HeardColumns),
+             {}))
         return {};
-    }
     QList<Journal::HeardAttempt> going;
     for (const Journal::HeardAttempt& h : heardRows(query)) {
         if (total <= limitBytes)

@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QSqlError;
+class QSqlQuery;
 
 // The journal's SQLite file, through one Qt SQL connection. A connection
 // belongs to the thread that opened it: the writer opens one on its own
@@ -82,6 +84,13 @@ private:
     bool moveAside(QString* keptCopy);
     void close();
     bool failed(const QSqlError& error);
+    QSqlQuery newQuery() const;
+    // Prepares `sql`, binds `values` in order and runs it; false, with the
+    // problem kept, when it failed.
+    bool run(QSqlQuery& query, const QString& sql, const QVariantList& values);
+    // The new row's id, or 0.
+    qint64 insert(const QString& sql, const QVariantList& values);
+    bool change(const QString& sql, const QVariantList& values);
     static Outcome outcomeOf(const QSqlError& error);
 
     QString m_path;

@@ -8,9 +8,9 @@
 #include "JournalCsv.h"
 #include "JournalKeeper.h"
 #include "JournalWriter.h"
+#include "ProgrammeWindowLook.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "TiledBackground.h"
 #include "TimeSource.h"
 #include "WindowAccessibility.h"
 #include "WindowLook.h"
@@ -31,17 +31,11 @@
 
 #include <atomic>
 
+using ProgrammeWindowLook::lightLabel;
+
 namespace {
 
 const QString Title = QStringLiteral("Training journal - Parlavo!");
-
-QLabel* lightLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(WindowLook::sansSerif(9, true));
-    WindowLook::makeLightYellow(label);
-    return label;
-}
 
 QString uniqueReaderName()
 {
@@ -88,14 +82,8 @@ QColor JournalWindow::missedColour()
 
 void JournalWindow::buildControls()
 {
-    auto* client = new TiledBackground(this);
-    client->tile(WindowLook::picture(QStringLiteral(":/images/programme-background.png")), QSize(),
-                 QColor(0, 0, 128));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(client);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(12, 12, 12, 12);
+    QVBoxLayout* layout = ProgrammeWindowLook::clientLayout(this);
+    QWidget* client = layout->parentWidget();
 
     auto* spanRow = new QHBoxLayout;
     spanRow->addWidget(lightLabel(QStringLiteral("Minutes of sound per day"), client));

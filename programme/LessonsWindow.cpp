@@ -6,10 +6,10 @@
 #include "Dialogs.h"
 #include "HelpContext.h"
 #include "LessonTimetable.h"
+#include "ProgrammeWindowLook.h"
 #include "SettingKeys.h"
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
-#include "TiledBackground.h"
 #include "WindowAccessibility.h"
 #include "WindowLook.h"
 
@@ -27,6 +27,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+using ProgrammeWindowLook::lightLabel;
+
 namespace {
 
 const QString Title = QStringLiteral("Lessons - Parlavo!");
@@ -37,14 +39,6 @@ QString timeFormat()
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QRegularExpression(QStringLiteral("[:.]?s+")));
     return format;
-}
-
-QLabel* lightLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(WindowLook::sansSerif(9, true));
-    WindowLook::makeLightYellow(label);
-    return label;
 }
 
 // Seven check boxes, Monday first, in one table cell.
@@ -96,14 +90,8 @@ LessonsWindow::LessonsWindow(AppContext& context, AutostartEntry& autostart, QWi
 
 void LessonsWindow::buildControls()
 {
-    auto* client = new TiledBackground(this);
-    client->tile(WindowLook::picture(QStringLiteral(":/images/programme-background.png")), QSize(),
-                 QColor(0, 0, 128));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(client);
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(12, 12, 12, 12);
+    QVBoxLayout* layout = ProgrammeWindowLook::clientLayout(this);
+    QWidget* client = layout->parentWidget();
 
     layout->addWidget(lightLabel(QStringLiteral("Lessons of the week"), client));
     m_form.skippedRows = lightLabel(QString(), client);
