@@ -224,17 +224,20 @@ std::shared_ptr<const Clip> clipFromPcm16(const std::vector<int16_t>& mono, int 
     return clip;
 }
 
-bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate)
+bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate,
+                    Container container)
 {
+    const bool flac = container == Container::Flac;
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.recording-XXXXXX.wav"));
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.recording-XXXXXX") +
+                        (flac ? QStringLiteral(".flac") : QStringLiteral(".wav")));
     temp.setAutoRemove(true);
     if (!temp.open())
         return false;
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open_fd(temp.handle(), SFM_WRITE, &info, SF_FALSE);
     if (!file)
         return false;

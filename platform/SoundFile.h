@@ -57,8 +57,12 @@ DecodedSound decode(const QString& path);
 // Mono 16-bit samples at `rate` to a clip for the mixer.
 std::shared_ptr<const Clip> clipFromPcm16(const std::vector<int16_t>& mono, int rate);
 
-// Writes a 16-bit PCM mono WAV next to `path` and renames it into place, so
+enum class Container { Wave, Flac };
+
+// Writes 16-bit mono samples, as a WAV or losslessly packed as FLAC (the
+// clips heard from the bird), next to `path` and renames it into place, so
 // an existing file is replaced whole or not at all.
-bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate);
+bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate,
+                    Container container = Container::Wave);
 
 } // namespace SoundFile

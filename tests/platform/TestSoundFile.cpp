@@ -25,6 +25,7 @@ private slots:
     void longestPhraseIsTheLimit();
     void aFifoIsRefusedWithoutWaiting();
     void decodingCanBeCancelled();
+    void recordingReplacesTheFileWhole_data();
     void recordingReplacesTheFileWhole();
     void samplesThatAreNoNumberPlayAsSilence_data();
     void samplesThatAreNoNumberPlayAsSilence();
@@ -207,21 +208,32 @@ void TestSoundFile::decodingCanBeCancelled()
     QVERIFY2(clip.frames() > 0 && clip.frames() < 48000 * 2, QByteArray::number(clip.frames()));
 }
 
+void TestSoundFile::recordingReplacesTheFileWhole_data()
+{
+    QTest::addColumn<SoundFile::Container>("container");
+    QTest::addColumn<int>("format");
+    QTest::newRow("wave") << SoundFile::Container::Wave << (SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QTest::newRow("flac, losslessly")
+        << SoundFile::Container::Flac << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
 void TestSoundFile::recordingReplacesTheFileWhole()
 {
+    QFETCH(SoundFile::Container, container);
+    QFETCH(int, format);
     const QString path = m_dir.filePath(QStringLiteral("take.wav"));
     QVERIFY(WaveFixtures::writeTone(path, 3000, 440));
     std::vector<int16_t> samples(8000);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<int16_t>((i % 100) * 300 - 15000);
-    QVERIFY(SoundFile::writePcm16Mono(path, samples, 16000));
+    QVERIFY(SoundFile::writePcm16Mono(path, samples, 16000, container));
 
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     QVERIFY(file);
     QCOMPARE(info.channels, 1);
     QCOMPARE(info.samplerate, 16000);
-    QCOMPARE(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    QCOMPARE(info.format, format);
     std::vector<int16_t> back(static_cast<std::size_t>(info.frames));
     sf_read_short(file, back.data(), info.frames);
     sf_close(file);
