@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalWriter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -140,6 +141,35 @@ void JournalWriter::addMissed(const Journal::MissedLesson& missed)
 void JournalWriter::forgetBefore(qint64 ms)
 {
     post([ms](Worker& w) { return w.m_db.forgetBefore(ms) >= 0; });
+}
+
+void JournalWriter::addHeard(const Journal::HeardAttempt& heard, qint64 limitBytes)
+{
+    post([heard, limitBytes](Worker& w) {
+        if (w.m_db.addHeard(heard) == 0)
+            return false;
+        for (const Journal::HeardAttempt& old : w.m_db.clipsBeyond(limitBytes)) {
+            // A clip that cannot be removed keeps its entry, to be tried again.
+            if (QFile::exists(old.clip) && !QFile::remove(old.clip))
+                continue;
+            if (!w.m_db.removeHeard(old.id))
+                return false;
+        }
+        return true;
+    });
+}
+
+void JournalWriter::setStarred(qint64 id, bool starred)
+{
+    post([id, starred](Worker& w) { return w.m_db.setStarred(id, starred); });
+}
+
+void JournalWriter::removeHeard(qint64 id, const QString& clip)
+{
+    post([id, clip](Worker& w) {
+        QFile::remove(clip);
+        return w.m_db.removeHeard(id);
+    });
 }
 
 void JournalWriter::flush()

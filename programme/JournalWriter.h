@@ -28,6 +28,13 @@ public:
     void endStretch(qint64 endMs, Journal::Ending ending);
     void addMissed(const Journal::MissedLesson& missed);
     void forgetBefore(qint64 ms);
+    // An attempt heard, its clip already written; then, while the clips of
+    // unstarred attempts and the starred ones take more than `limitBytes`,
+    // the oldest unstarred go, files and entries.
+    void addHeard(const Journal::HeardAttempt& heard, qint64 limitBytes);
+    void setStarred(qint64 id, bool starred);
+    // The entry and its clip.
+    void removeHeard(qint64 id, const QString& clip);
 
     // Returns once everything asked before has been written (or dropped).
     void flush();

@@ -28,6 +28,7 @@ private slots:
     void missedLessonsAreKept();
     void troubleWithTheFileIsToldOnceAndPlayGoesOn();
     void theServiceTellsTroubleOverItsWindowAndForgetsAtStart();
+    void heardClipsBeyondTheirRoomGoWithTheirFiles();
 
 private:
     QList<Journal::Stretch> stretches();
@@ -273,6 +274,42 @@ void TestJournalKeeper::theServiceTellsTroubleOverItsWindowAndForgetsAtStart()
     QVERIFY(reader.openForReading().ok());
     QCOMPARE(reader.stretches(0, std::numeric_limits<qint64>::max()).size(), 1);
     QVERIFY(m_env->dialogs.problems().isEmpty());
+}
+
+void TestJournalKeeper::heardClipsBeyondTheirRoomGoWithTheirFiles()
+{
+    const QString folder = m_env->programDir + QStringLiteral("/heard");
+    QVERIFY(QDir().mkpath(folder));
+    QStringList clips;
+    for (int i = 0; i < 4; ++i) {
+        clips.append(folder + QStringLiteral("/%1.flac").arg(i));
+        QFile file(clips.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1000, 'c'));
+        file.close();
+        Journal::HeardAttempt heard{0,   1000LL * i,   500,  0,     QStringLiteral("p1"),
+                                    0.9, clips.last(), 1000, i == 0};
+        m_writer->addHeard(heard, 3000);
+        if (i == 0)
+            m_writer->flush();
+    }
+    m_writer->flush();
+    // The starred first one stays; of the others the oldest went.
+    QVERIFY(QFile::exists(clips[0]));
+    QVERIFY(!QFile::exists(clips[1]));
+    QVERIFY(QFile::exists(clips[2]));
+    QVERIFY(QFile::exists(clips[3]));
+    JournalDatabase reader(m_path, QStringLiteral("reader"));
+    QVERIFY(reader.openForReading().ok());
+    QList<Journal::HeardAttempt> kept = reader.heardAttempts(0, 10'000);
+    QCOMPARE(kept.size(), 3);
+    m_writer->removeHeard(kept[1].id, kept[1].clip);
+    m_writer->setStarred(kept[2].id, true);
+    m_writer->flush();
+    QVERIFY(!QFile::exists(clips[2]));
+    kept = reader.heardAttempts(0, 10'000);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(kept[0].starred && kept[1].starred);
 }
 
 QTEST_MAIN(TestJournalKeeper)
