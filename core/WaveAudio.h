@@ -5,6 +5,7 @@
 #include <memory>
 
 class HeldPaths;
+class SoundAnalysis;
 class WaveDevice;
 
 // Plays a wave file in the background, once or looping; a new call replaces
@@ -23,4 +24,6 @@ public:
     virtual std::unique_ptr<WaveDevice> createDevice() = 0;
     virtual SoundFacility& sound() = 0;
     virtual HeldPaths& heldPaths() = 0;
+    // Decoding checks and loudness; none where files are not looked at.
+    virtual SoundAnalysis* analysis() { return nullptr; }
 };

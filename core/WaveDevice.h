@@ -45,6 +45,9 @@ public:
         command(QStringLiteral("Open"));
     }
     bool lastCommandSucceeded() const { return m_lastOk; }
+    // A factor on every sample the player sounds from now on (1: as the
+    // file is); a player that cannot scale its sound ignores it.
+    virtual void setGain(double /*factor*/) {}
 
     // Milliseconds of sound in the open file; 0 when nothing is open.
     virtual qint64 length() const = 0;

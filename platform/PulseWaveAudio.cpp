@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseWaveAudio.h"
 
+#include "SoundFileAnalysis.h"
+
 #include "AudioMixer.h"
 #include "BackgroundDecoding.h"
 #include "PulseConnection.h"
@@ -61,6 +63,7 @@ PulseWaveAudio::PulseWaveAudio(std::chrono::milliseconds restAfter)
 
 PulseWaveAudio::~PulseWaveAudio()
 {
+    m_analysis.reset();
     m_sound.reset();
     m_decoders.waitForDone();
 }
@@ -73,6 +76,13 @@ std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 bool PulseWaveAudio::hasOutput() const
 {
     return m_mixer->hasOutput();
+}
+
+SoundAnalysis* PulseWaveAudio::analysis()
+{
+    if (!m_analysis)
+        m_analysis = std::make_unique<SoundFileAnalysis>();
+    return m_analysis.get();
 }
 
 SoundFacility& PulseWaveAudio::sound()

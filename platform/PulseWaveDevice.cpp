@@ -22,6 +22,11 @@ PulseWaveDevice::~PulseWaveDevice()
     m_mixer.removeVoice(m_voice);
 }
 
+void PulseWaveDevice::setGain(double factor)
+{
+    m_mixer.setGain(m_voice, static_cast<float>(factor));
+}
+
 bool PulseWaveDevice::open()
 {
     if (!isWaveAudio() || m_open)

@@ -21,6 +21,7 @@ public:
     ~PulseWaveDevice() override;
 
     qint64 length() const override { return m_open ? m_lengthMs : 0; }
+    void setGain(double factor) override;
 
 protected:
     bool open() override;

@@ -23,6 +23,8 @@ public:
     ~RecordingWaveDevice() override { release(); }
 
     qint64 length() const override { return m_open ? m_lengths.value(fileName(), 0) : 0; }
+    void setGain(double factor) override { gains.append(factor); }
+    QList<double> gains; // each factor set, in order
 
     QStringList commands;   // lower case, with the file name after "open"
     QList<qint64> cues;     // deadline (ms) of each "play"; -1 when not cued
@@ -127,6 +129,7 @@ public:
     }
     SoundFacility& sound() override { return facility; }
     HeldPaths& heldPaths() override { return held; }
+    SoundAnalysis* analysis() override { return analysisToGive; }
 
     QHash<QString, qint64> lengths; // file name -> milliseconds
     // Players hold the files they open and "save" writes files, as the real
@@ -135,4 +138,6 @@ public:
     QList<RecordingWaveDevice*> devices;
     FakeSoundFacility facility;
     HeldPaths held;
+    // None: files are taken unlooked-at, as a player that cannot tell would.
+    SoundAnalysis* analysisToGive = nullptr;
 };
