@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderWindow.h"
 
+#include "InputLevelPanel.h"
+#include "TiledBackground.h"
+
 #include "AppContext.h"
 #include "Dialogs.h"
 #include "HelpContext.h"
@@ -29,6 +32,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +78,7 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
     mplay = context.audio.createDevice();
 
     setupForm(*this, context.screen);
+    attachInputLevels();
     connectControls();
     load();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
@@ -200,8 +205,23 @@ void RecorderWindow::restLook(PictureButton* button, const QString& picture)
     button->setPixmap(WindowLook::picture(picture));
 }
 
+void RecorderWindow::attachInputLevels()
+{
+    // Under the form, which keeps its look: the window grows by the panel.
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(takeCentralWidget());
+    m_inputLevels = new InputLevelPanel(m_context, m_client->width(), column);
+    layout->addWidget(m_inputLevels);
+    setCentralWidget(column);
+}
+
 void RecorderWindow::setLamp(bool lit)
 {
+    if (m_inputLevels)
+        m_inputLevels->setTakeRunning(lit);
     Image4->setPixmap(WindowLook::picture(lit ? lampLit : lampDim));
     Image4->setProperty("lit", lit);
 }

@@ -10,6 +10,7 @@
 
 struct AppContext;
 enum class Answer;
+class InputLevelPanel;
 class QThreadPool;
 class SlotChooser;
 class Timer;
@@ -70,6 +71,7 @@ private:
     void limitReached();
     void editSoundLevels();
     void setLamp(bool lit);
+    void attachInputLevels();
     Answer ask(const QString& text, int style);
 
     AppContext& m_context;
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<QThreadPool> m_fileSteps;
 
     Timer* Timer1 = nullptr;
+    InputLevelPanel* m_inputLevels = nullptr;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
 

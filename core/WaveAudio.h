@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputLevels.h"
+
 #include <QString>
 #include <memory>
 
@@ -26,4 +28,6 @@ public:
     virtual HeldPaths& heldPaths() = 0;
     // Decoding checks and loudness; none where files are not looked at.
     virtual SoundAnalysis* analysis() { return nullptr; }
+    // A watch on the microphone's level; none where there is no input.
+    virtual std::unique_ptr<InputLevels> createInputLevels() { return nullptr; }
 };

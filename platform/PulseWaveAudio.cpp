@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseWaveAudio.h"
 
+#include "PulseInputLevels.h"
 #include "SoundFileAnalysis.h"
 
 #include "AudioMixer.h"
@@ -76,6 +77,11 @@ std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 bool PulseWaveAudio::hasOutput() const
 {
     return m_mixer->hasOutput();
+}
+
+std::unique_ptr<InputLevels> PulseWaveAudio::createInputLevels()
+{
+    return std::make_unique<PulseInputLevels>(*m_connection);
 }
 
 SoundAnalysis* PulseWaveAudio::analysis()

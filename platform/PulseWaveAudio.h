@@ -24,6 +24,7 @@ public:
     SoundFacility& sound() override;
     HeldPaths& heldPaths() override { return m_held; }
     SoundAnalysis* analysis() override;
+    std::unique_ptr<InputLevels> createInputLevels() override;
     // True while an output stream is open on a sound server.
     bool hasOutput() const;
 

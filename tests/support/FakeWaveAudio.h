@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HeldPaths.h"
+#include "InputLevels.h"
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 
@@ -119,6 +120,30 @@ public:
     QStringList calls;
 };
 
+// The microphone's level as a test feeds it: each take() hands over the
+// next block queued, or nothing heard.
+struct FakeInputFeed {
+    QList<LevelBlock> blocks;
+    bool running = false;
+    int takes = 0;
+};
+
+class FakeInputLevels : public InputLevels {
+public:
+    explicit FakeInputLevels(FakeInputFeed& feed) : m_feed(feed) {}
+    ~FakeInputLevels() override { m_feed.running = false; }
+    void start() override { m_feed.running = true; }
+    void stop() override { m_feed.running = false; }
+    LevelBlock take() override
+    {
+        ++m_feed.takes;
+        return m_feed.blocks.isEmpty() ? LevelBlock{} : m_feed.blocks.takeFirst();
+    }
+
+private:
+    FakeInputFeed& m_feed;
+};
+
 class FakeWaveAudio : public WaveAudio {
 public:
     std::unique_ptr<WaveDevice> createDevice() override
@@ -130,6 +155,11 @@ public:
     SoundFacility& sound() override { return facility; }
     HeldPaths& heldPaths() override { return held; }
     SoundAnalysis* analysis() override { return analysisToGive; }
+    std::unique_ptr<InputLevels> createInputLevels() override
+    {
+        return std::make_unique<FakeInputLevels>(inputFeed);
+    }
+    FakeInputFeed inputFeed;
 
     QHash<QString, qint64> lengths; // file name -> milliseconds
     // Players hold the files they open and "save" writes files, as the real
