@@ -12,12 +12,19 @@
 #include <QGridLayout>
 #include <QLabel>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace std::chrono_literals;
 
 namespace {
 QString dbText(double db)
 {
-    return db <= LevelMeter::FloorDb ? QStringLiteral("-inf") : QString::number(db, 'f', 1);
+    if (db <= LevelMeter::FloorDb)
+        return QStringLiteral("-inf");
+    // Full scale reads 0.0, not -0.0.
+    const double tenths = std::round(std::min(db, 0.0) * 10) / 10;
+    return QString::number(tenths == 0 ? 0.0 : tenths, 'f', 1);
 }
 } // namespace
 

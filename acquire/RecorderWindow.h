@@ -11,6 +11,7 @@
 struct AppContext;
 enum class Answer;
 class InputLevelPanel;
+class TakeWaveform;
 class QThreadPool;
 class SlotChooser;
 class Timer;
@@ -72,6 +73,7 @@ private:
     void editSoundLevels();
     void setLamp(bool lit);
     void attachInputLevels();
+    void showTake();
     Answer ask(const QString& text, int style);
 
     AppContext& m_context;
@@ -82,6 +84,7 @@ private:
 
     Timer* Timer1 = nullptr;
     InputLevelPanel* m_inputLevels = nullptr;
+    TakeWaveform* m_waveform = nullptr;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
 
@@ -96,4 +99,5 @@ private:
     bool m_takeStarted = false;
     bool m_activated = false;
     bool m_closing = false;
+    bool m_takeEnded = false; // the lamp went out: the take's waveform is due
 };

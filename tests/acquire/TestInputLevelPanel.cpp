@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "RecorderWindow.h"
 #include "SlotChooser.h"
+#include "TakeWaveform.h"
 #include "TestEnvironment.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ private slots:
     void meterRunsFromOpenToClose();
     void takeEndsWithAWarningWhenItWasBad_data();
     void takeEndsWithAWarningWhenItWasBad();
+    void takeIsTrimmedToItsSoundAndTheHandlesMove();
 
 private:
     void open();
@@ -160,6 +162,57 @@ void TestInputLevelPanel::takeEndsWithAWarningWhenItWasBad()
     press("Image2");
     QTRY_VERIFY(!m_recorder->preparingTake());
     QCOMPARE(rec<QLabel>("takeWarning")->text(), QString());
+}
+
+void TestInputLevelPanel::takeIsTrimmedToItsSoundAndTheHandlesMove()
+{
+    open();
+    auto* waveform = rec<TakeWaveform>("takeWaveform");
+    QVERIFY(waveform);
+    QVERIFY(!waveform->hasTake());
+    // One second of quiet, half a second of sound, one second of quiet.
+    std::vector<int16_t> take(48000 * 5 / 2, 3);
+    for (std::size_t i = 48000; i < 72000; ++i)
+        take[i] = int16_t(8000 * std::sin(double(i) * 0.05));
+    for (RecordingWaveDevice* device : m_env->fakeAudio.devices)
+        device->take = take;
+    auto* text1 = rec<QLineEdit>("text1");
+    text1->selectAll();
+    QTest::keyClicks(text1, QStringLiteral("Polly"));
+    press("Image2");
+    QTRY_VERIFY(!m_recorder->preparingTake());
+    QVERIFY(!waveform->hasTake()); // nothing until the take ends
+    press("Image3");
+
+    RecordingWaveDevice* mrec = nullptr;
+    for (RecordingWaveDevice* device : m_env->fakeAudio.devices) {
+        if (!device->trims.isEmpty())
+            mrec = device;
+    }
+    QVERIFY(mrec);
+    QCOMPARE(mrec->trims.size(), 1);
+    const auto [first, end] = mrec->trims.first();
+    // 50 ms before and after the sound, give or take one 10 ms step.
+    QVERIFY2(std::abs(first - (48000 - 2400)) <= 480, qPrintable(QString::number(first)));
+    QVERIFY2(std::abs(end - (72000 + 2400)) <= 480, qPrintable(QString::number(end)));
+    QVERIFY(waveform->hasTake());
+    QCOMPARE(waveform->first(), first);
+
+    // The owner pulls the end handle back to the middle.
+    const QPoint grip(waveform->handleX(1), waveform->height() / 2);
+    const QPoint middle(waveform->width() / 2, waveform->height() / 2);
+    QTest::mousePress(waveform, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, middle, waveform->mapToGlobal(middle), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(waveform, &move);
+    QTest::mouseRelease(waveform, Qt::LeftButton, Qt::NoModifier, middle);
+    QCOMPARE(mrec->trims.size(), 2);
+    QVERIFY(std::abs(mrec->trims.last().second - qint64(take.size()) / 2) < 48000 / 50);
+    QCOMPARE(mrec->trims.last().first, first);
+    // Stopping again (after a Play) keeps the owner's handles.
+    press("Image1");
+    press("Image3");
+    QCOMPARE(mrec->trims.size(), 2);
 }
 
 QTEST_MAIN(TestInputLevelPanel)

@@ -25,6 +25,15 @@ public:
 
     qint64 length() const override { return m_open ? m_lengths.value(fileName(), 0) : 0; }
     void setGain(double factor) override { gains.append(factor); }
+    std::vector<int16_t> recording(int& rate) const override
+    {
+        rate = m_open ? takeRate : 0;
+        return m_open ? take : std::vector<int16_t>{};
+    }
+    void setTrim(qint64 first, qint64 end) override { trims.append({first, end}); }
+    std::vector<int16_t> take; // what recording() hands over while open
+    int takeRate = 48000;
+    QList<QPair<qint64, qint64>> trims;
     QList<double> gains; // each factor set, in order
 
     QStringList commands;   // lower case, with the file name after "open"
