@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <cmath>
+
 LevelMeterBar::LevelMeterBar(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -13,7 +15,10 @@ LevelMeterBar::LevelMeterBar(QWidget* parent) : QWidget(parent)
 
 void LevelMeterBar::setLevels(double peakDb, double rmsDb)
 {
-    if (peakDb == m_peakDb && rmsDb == m_rmsDb)
+    // Redrawn only for a change the eye can see: a steady voice costs
+    // nothing.
+    const auto step = [](double db) { return std::lround(db * 5); };
+    if (step(peakDb) == step(m_peakDb) && step(rmsDb) == step(m_rmsDb))
         return;
     m_peakDb = peakDb;
     m_rmsDb = rmsDb;

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 namespace {
-// Small blocks, so the meter follows the voice closely.
-constexpr int FragmentMs = 10;
+// Two blocks for each look of the meter: it follows the voice closely, and
+// the server's thread wakes no more often than that needs.
+constexpr int FragmentMs = 25;
 } // namespace
 
 PulseInputLevels::PulseInputLevels(PulseConnection& connection) : m_connection(connection)
