@@ -19,10 +19,8 @@ EvenLoudness::EvenLoudness(AppContext& context, RepeatLoop& loop, PhraseSlotPick
     connect(&loop, &RepeatLoop::started, m_keeper,
             [this](int slot) { m_keeper->measureIfNeeded(slot); });
     connect(&picker, &PhraseSlotPicker::phraseStored, m_keeper, &LoudnessKeeper::measureIfNeeded);
-    connect(m_keeper, &LoudnessKeeper::measured, this, [this](int slot) {
-        if (slot == m_loop.slot())
-            m_loop.updateGain();
-    });
+    // A phrase repeating when its measurement arrives keeps its level to the
+    // end of the run: the bird hears one run at one loudness.
     for (int slot = 1; slot <= 8; ++slot) {
         PhraseButton* button = buttons[static_cast<std::size_t>(slot - 1)];
         button->setContextMenuPolicy(Qt::CustomContextMenu);

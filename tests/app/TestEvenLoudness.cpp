@@ -93,9 +93,12 @@ void TestEvenLoudness::firstPlayMeasuresThenTheGainApplies()
     // Not measured yet: as the file is.
     QCOMPARE(player()->gains.last(), 1.0);
     QCOMPARE(m_analysis.asked, QStringList{PhraseSlots::file(m_env->settings, 3)});
-    // -26 LUFS to -20: 6 dB up, from the next repetition on.
+    // -26 LUFS to -20: 6 dB up, from the next click on; the run that
+    // sounds keeps one level.
     QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 3));
-    QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
+    QCOMPARE(player()->gains.last(), 1.0);
+    m_env->time.advance(std::chrono::seconds(3));
+    QCOMPARE(player()->gains.last(), 1.0);
     QTest::mouseClick(button(3), Qt::LeftButton);
     QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
     QCOMPARE(m_analysis.asked.size(), 1);
