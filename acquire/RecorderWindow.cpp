@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecorderWindow.h"
 
+#include "InputLevelPanel.h"
+#include "TakeWaveform.h"
+#include "TiledBackground.h"
+#include "TrimDetection.h"
+
 #include "AppContext.h"
 #include "Dialogs.h"
 #include "HelpContext.h"
@@ -29,6 +34,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -74,6 +82,7 @@ RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidge
     mplay = context.audio.createDevice();
 
     setupForm(*this, context.screen);
+    attachInputLevels();
     connectControls();
     load();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RecorderWindow::programEnding);
@@ -200,8 +209,54 @@ void RecorderWindow::restLook(PictureButton* button, const QString& picture)
     button->setPixmap(WindowLook::picture(picture));
 }
 
+void RecorderWindow::attachInputLevels()
+{
+    // Under the form, which keeps its look: the window grows by the panel.
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(takeCentralWidget());
+    m_inputLevels = new InputLevelPanel(m_context, m_client->width(), column);
+    layout->addWidget(m_inputLevels);
+    // The take, to be trimmed before it is saved.
+    auto* strip = new QWidget(column);
+    strip->setAutoFillBackground(true);
+    strip->setPalette(m_inputLevels->palette());
+    auto* stripLayout = new QVBoxLayout(strip);
+    stripLayout->setContentsMargins(12, 0, 12, 8);
+    m_waveform = new TakeWaveform(m_client->width() - 24, strip);
+    stripLayout->addWidget(m_waveform);
+    layout->addWidget(strip);
+    connect(m_waveform, &TakeWaveform::trimChanged, this,
+            [this](qint64 first, qint64 end) { mrec->setTrim(first, end); });
+    setCentralWidget(column);
+}
+
+// A take has ended: its waveform is drawn with the handles on its sound,
+// which from now on is all that Play plays and Save writes.
+void RecorderWindow::showTake()
+{
+    if (!std::exchange(m_takeEnded, false))
+        return;
+    int rate = 0;
+    const std::vector<int16_t> samples = mrec->recording(rate);
+    if (samples.empty() || rate <= 0) {
+        m_waveform->clear();
+        return;
+    }
+    const TrimDetection::Range range = TrimDetection::detect(samples, rate);
+    m_waveform->setTake(samples, rate, range.first, range.end);
+    mrec->setTrim(range.first, range.end);
+}
+
 void RecorderWindow::setLamp(bool lit)
 {
+    const bool wasLit = Image4->property("lit").toBool();
+    if (m_inputLevels)
+        m_inputLevels->setTakeRunning(lit);
+    if (wasLit && !lit)
+        m_takeEnded = true;
     Image4->setPixmap(WindowLook::picture(lit ? lampLit : lampDim));
     Image4->setProperty("lit", lit);
 }
@@ -231,6 +286,7 @@ void RecorderWindow::stop()
         device->command(QStringLiteral("stop"));
         device->command(QStringLiteral("prev"));
     }
+    showTake();
 }
 
 void RecorderWindow::takeNewName()
@@ -347,6 +403,7 @@ void RecorderWindow::limitReached()
         device->command(QStringLiteral("stop"));
         device->command(QStringLiteral("prev"));
     }
+    showTake();
     const QChar lf(10);
     ask(QStringLiteral("You have reached the maximum time allowed to record.") + lf +
             QStringLiteral("This feature is not meant to limit you.  Rather to protect you from") +
@@ -370,6 +427,7 @@ void RecorderWindow::saveTake()
     mplay->command(QStringLiteral("Stop"));
     mrec->command(QStringLiteral("stop"));
     setLamp(false);
+    showTake();
     mrec->command(QStringLiteral("save"));
     const bool written = mrec->lastCommandSucceeded();
     mrec->command(QStringLiteral("Close"));

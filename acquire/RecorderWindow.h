@@ -10,6 +10,8 @@
 
 struct AppContext;
 enum class Answer;
+class InputLevelPanel;
+class TakeWaveform;
 class QThreadPool;
 class SlotChooser;
 class Timer;
@@ -70,6 +72,8 @@ private:
     void limitReached();
     void editSoundLevels();
     void setLamp(bool lit);
+    void attachInputLevels();
+    void showTake();
     Answer ask(const QString& text, int style);
 
     AppContext& m_context;
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<QThreadPool> m_fileSteps;
 
     Timer* Timer1 = nullptr;
+    InputLevelPanel* m_inputLevels = nullptr;
+    TakeWaveform* m_waveform = nullptr;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
 
@@ -93,4 +99,5 @@ private:
     bool m_takeStarted = false;
     bool m_activated = false;
     bool m_closing = false;
+    bool m_takeEnded = false; // the lamp went out: the take's waveform is due
 };

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "Dialogs.h"
+#include "ImportFilter.h"
 #include "Phrase.h"
 #include "PhraseSlotPicker.h"
 #include "PhraseSlots.h"
@@ -11,12 +12,15 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "SharedState.h"
+#include "SoundAnalysis.h"
+#include "WaveAudio.h"
 
 SlotChooser::SlotChooser(AppContext& context, PhraseSlotPicker& picker)
     : QObject(&picker), m_context(context), m_picker(picker)
 {
     connect(&picker, &PhraseSlotPicker::slotPicked, this, &SlotChooser::pick);
     connect(&picker, &PhraseSlotPicker::cancelled, this, &SlotChooser::leave);
+    connect(&picker, &PhraseSlotPicker::fileDropped, this, &SlotChooser::importDropped);
     picker.setChooser([this](bool importMode) { open(importMode); });
 }
 
@@ -36,8 +40,7 @@ void SlotChooser::pick(int slot)
     if (m_context.state.importMode) {
         const QString lastDir = m_context.settings.read(SettingKeys::lastImportDir());
         // No title: the dialog's own applies. Shown as "Wavs *.wav".
-        const QString path =
-            m_context.dialogs.openFile(QString(), QStringLiteral("Wavs *.wav (*.wav)"), lastDir);
+        const QString path = m_context.dialogs.openFile(QString(), ImportFilter::text(), lastDir);
         import(slot, path);
     } else {
         openRecorder(slot);
@@ -52,13 +55,35 @@ void SlotChooser::import(int slot, const QString& path)
         return;
     }
     m_context.settings.write(SettingKeys::lastImportDir(), *folder);
+    // A file no player can decode would only play as silence later.
+    SoundAnalysis* analysis = m_context.audio.analysis();
+    if (analysis && !analysis->canPlay(path)) {
+        m_context.dialogs.message(QStringLiteral("Parlavo!"), ImportFilter::refusal(path),
+                                  MessageStyle::Critical);
+        leave();
+        return;
+    }
     const QString name = Phrase::fromPath(path, m_context.programDir);
     if (slot >= 1 && slot <= PhraseSlots::Count) {
         m_picker.setPhraseName(slot, name);
         // Name and file reach the settings together: never one without the other.
         PhraseSlots::write(m_context.settings, slot, name, path);
+        emit m_picker.phraseStored(slot);
     }
     leave();
+}
+
+void SlotChooser::importDropped(int slot, const QString& path)
+{
+    // As the import command: the menus held while its steps run, manual play
+    // stopped, then the file taken as the dialog would have given it.
+    if (m_context.state.menuBusy || (m_recorder && m_recorder->isVisible()))
+        return;
+    m_picker.setMenusBusy(true);
+    m_picker.repeatLoop().stop(RepeatLoop::StopReason::MenuCommand);
+    m_context.state.chosenSlot = slot;
+    import(slot, path);
+    m_picker.setMenusBusy(false);
 }
 
 void SlotChooser::openRecorder(int slot)
@@ -91,6 +116,7 @@ void SlotChooser::endBusyPointer()
 void SlotChooser::setPhraseName(int slot, const QString& name)
 {
     m_picker.setPhraseName(slot, name);
+    emit m_picker.phraseStored(slot);
 }
 
 RecorderWindow* SlotChooser::recorder() const

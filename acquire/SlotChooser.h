@@ -21,6 +21,9 @@ public:
     void open(bool importMode);
     // A click on slot mark `slot`.
     void pick(int slot);
+    // A file dropped on the slot's phrase button: imported as if chosen in
+    // the import command's dialog.
+    void importDropped(int slot, const QString& path);
     // "Cancel", a cancelled import, the end of an import.
     void leave();
     // The end of every close of the recorder: the chooser ended and the main

@@ -28,6 +28,9 @@ MainSlotPicker::MainSlotPicker(MainWindow& window, RepeatLoop& loop, SharedState
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
         connect(m_controls.slotMarks[static_cast<std::size_t>(slot - 1)], &PictureButton::clicked,
                 this, [this, slot] { emit slotPicked(slot); });
+        connect(m_controls.phraseButtons[static_cast<std::size_t>(slot - 1)],
+                &PhraseButton::fileDropped, this,
+                [this, slot](const QString& path) { emit fileDropped(slot, path); });
     }
     connect(m_controls.Command1, &QPushButton::clicked, this, &PhraseSlotPicker::cancelled);
 }

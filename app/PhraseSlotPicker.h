@@ -41,4 +41,8 @@ signals:
     void slotPicked(int slot);
     // Cancel (Command1) clicked.
     void cancelled();
+    // A file dropped on phrase button C1 ... C8.
+    void fileDropped(int slot, const QString& path);
+    // A new phrase was stored in the slot (imported or recorded).
+    void phraseStored(int slot);
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RepeatLoop.h"
 
+#include "PhraseLoudness.h"
 #include "PhraseSlots.h"
 #include "TimeSource.h"
 #include "Timer.h"
@@ -49,8 +50,14 @@ void RepeatLoop::open(int slot)
     m_slot = slot;
     MMC1->command(QStringLiteral("stop"));
     MMC1->command(QStringLiteral("close"));
+    updateGain();
     MMC1->openWaveFile(PhraseSlots::file(m_settings, m_slot));
     m_length = MMC1->length();
+}
+
+void RepeatLoop::updateGain()
+{
+    MMC1->setGain(PhraseLoudness::playbackGain(m_settings, m_slot));
 }
 
 void RepeatLoop::play(int slot, Source source)

@@ -59,6 +59,9 @@ public:
     // Its length in milliseconds (playLen); 0 when it could not be opened.
     qint64 phraseLength() const { return m_length; }
     Timer& repeatTimer() { return *T1; }
+    // The slot's loudness or volume changed: its next repetitions take the
+    // gain the settings now give.
+    void updateGain();
     bool isRepeating() const;
 
 signals:

@@ -139,4 +139,36 @@ inline TypedSettingKey<int> listenAfterLessonMinutes()
             [](const int& minutes) { return QString::number(minutes); }};
 }
 
+// Even loudness, a section of its own. Per slot: the measured loudness of the
+// file it was measured on ("word" + N: LUFS, true peak in dBFS, the file's
+// size and modification time) with that file's path ("file" + N), so a slot
+// given another file, or a file changed since, counts as not measured; and
+// the owner's volume for the phrase in whole dB ("volume" + N).
+inline SettingKey loudnessMeasure(int slot)
+{
+    return {QStringLiteral("loudness"), QStringLiteral("word") + QString::number(slot), {}};
+}
+inline SettingKey loudnessFile(int slot)
+{
+    return {QStringLiteral("loudness"), QStringLiteral("file") + QString::number(slot), {}};
+}
+inline TypedSettingKey<int> phraseVolume(int slot)
+{
+    return {{QStringLiteral("loudness"), QStringLiteral("volume") + QString::number(slot),
+             QStringLiteral("0")},
+            [](const QString& text) { return std::clamp(leadingNumber(text), -12, 12); },
+            [](const int& db) { return QString::number(db); }};
+}
+// The loudness every measured phrase plays at, LUFS.
+inline TypedSettingKey<double> loudnessTarget()
+{
+    return {{QStringLiteral("loudness"), QStringLiteral("target"), QStringLiteral("-20")},
+            [](const QString& text) {
+                bool ok = false;
+                const double lufs = text.trimmed().toDouble(&ok);
+                return ok ? std::clamp(lufs, -40.0, -5.0) : -20.0;
+            },
+            [](const double& lufs) { return QString::number(lufs, 'f', 1); }};
+}
+
 } // namespace SettingKeys

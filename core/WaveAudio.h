@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "InputLevels.h"
+
 #include <QString>
 #include <memory>
 
 class HeldPaths;
+class SoundAnalysis;
 class WaveDevice;
 
 // Plays a wave file in the background, once or looping; a new call replaces
@@ -23,4 +26,8 @@ public:
     virtual std::unique_ptr<WaveDevice> createDevice() = 0;
     virtual SoundFacility& sound() = 0;
     virtual HeldPaths& heldPaths() = 0;
+    // Decoding checks and loudness; none where files are not looked at.
+    virtual SoundAnalysis* analysis() { return nullptr; }
+    // A watch on the microphone's level; none where there is no input.
+    virtual std::unique_ptr<InputLevels> createInputLevels() { return nullptr; }
 };

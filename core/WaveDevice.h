@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 // One wave-audio player, driven by settings and text commands:
 // "Open", "prev", "play", "stop", "close", "record", "save" (any case).
@@ -45,6 +47,18 @@ public:
         command(QStringLiteral("Open"));
     }
     bool lastCommandSucceeded() const { return m_lastOk; }
+    // A factor on every sample the player sounds from now on (1: as the
+    // file is); a player that cannot scale its sound ignores it.
+    virtual void setGain(double /*factor*/) {}
+    // The last take once it has ended: mono 16-bit samples at `rate`. None
+    // while recording, or without a take.
+    virtual std::vector<int16_t> recording(int& rate) const
+    {
+        rate = 0;
+        return {};
+    }
+    // Only frames [first, end) of the take are played and saved from now on.
+    virtual void setTrim(qint64 /*first*/, qint64 /*end*/) {}
 
     // Milliseconds of sound in the open file; 0 when nothing is open.
     virtual qint64 length() const = 0;

@@ -346,6 +346,12 @@ void AudioMixer::withdraw(int voice)
     markDirty(from);
 }
 
+void AudioMixer::setGain(int voice, float gain)
+{
+    Lock lock(m_loop);
+    m_schedule.setGain(voice, gain);
+}
+
 std::optional<qint64> AudioMixer::position(int voice) const
 {
     Lock lock(m_loop);

@@ -31,6 +31,13 @@ void MixSchedule::setInUse(int voice, bool inUse, qint64 frame)
     m_lastUseChange = std::max(m_lastUseChange, frame);
 }
 
+void MixSchedule::setGain(int voice, float gain)
+{
+    const auto it = m_voices.find(voice);
+    if (it != m_voices.end())
+        it->second.gain = gain;
+}
+
 void MixSchedule::cutFrom(Voice& voice, qint64 from)
 {
     auto& segs = voice.segments;
@@ -53,7 +60,8 @@ qint64 MixSchedule::start(int voice, std::shared_ptr<const Clip> clip, qint64 fr
         at = earliest;
     }
     cutFrom(it->second, at);
-    it->second.segments.push_back(Segment{std::move(clip), at, fromPos, loop, Never});
+    it->second.segments.push_back(
+        Segment{std::move(clip), at, fromPos, loop, Never, it->second.gain});
     return at;
 }
 
@@ -135,8 +143,8 @@ qint64 MixSchedule::render(float* out, qint64 first, qint64 frames) const
                 }
                 float l, r;
                 clip.frame(pos, l, r);
-                out[(f - first) * 2] += l;
-                out[(f - first) * 2 + 1] += r;
+                out[(f - first) * 2] += l * s.gain;
+                out[(f - first) * 2 + 1] += r * s.gain;
             }
         }
     }

@@ -26,6 +26,9 @@ public:
     int addVoice();
     void removeVoice(int voice);
     void setInUse(int voice, bool inUse, qint64 frame);
+    // Multiplies the samples of the voice's starts from now on; a sound
+    // keeps the gain it was started with.
+    void setGain(int voice, float gain);
 
     enum class Late { KeepGrid, Shift };
     // Plays `clip` from its frame `fromPos` at stream frame `at`. Frames
@@ -68,11 +71,13 @@ private:
         qint64 fromPos = 0;
         bool loop = false;
         qint64 end = Never; // cut here by a stop or a later start
+        float gain = 1.0f;
         // The frame after its last sound; Never while unknown.
         qint64 soundEnd() const;
     };
     struct Voice {
         bool inUse = false;
+        float gain = 1.0f;
         std::vector<Segment> segments; // by start frame
     };
     void cutFrom(Voice& voice, qint64 from);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseWaveAudio.h"
 
+#include "PulseInputLevels.h"
+#include "SoundFileAnalysis.h"
+
 #include "AudioMixer.h"
 #include "BackgroundDecoding.h"
 #include "PulseConnection.h"
@@ -61,6 +64,7 @@ PulseWaveAudio::PulseWaveAudio(std::chrono::milliseconds restAfter)
 
 PulseWaveAudio::~PulseWaveAudio()
 {
+    m_analysis.reset();
     m_sound.reset();
     m_decoders.waitForDone();
 }
@@ -73,6 +77,18 @@ std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 bool PulseWaveAudio::hasOutput() const
 {
     return m_mixer->hasOutput();
+}
+
+std::unique_ptr<InputLevels> PulseWaveAudio::createInputLevels()
+{
+    return std::make_unique<PulseInputLevels>(*m_connection);
+}
+
+SoundAnalysis* PulseWaveAudio::analysis()
+{
+    if (!m_analysis)
+        m_analysis = std::make_unique<SoundFileAnalysis>();
+    return m_analysis.get();
 }
 
 SoundFacility& PulseWaveAudio::sound()

@@ -10,6 +10,7 @@
 
 class AudioMixer;
 class PulseConnection;
+class SoundFileAnalysis;
 
 // Players and the one-call sound facility on the program's sound server
 // connection. With no server every player stays silent until one answers.
@@ -22,6 +23,8 @@ public:
     std::unique_ptr<WaveDevice> createDevice() override;
     SoundFacility& sound() override;
     HeldPaths& heldPaths() override { return m_held; }
+    SoundAnalysis* analysis() override;
+    std::unique_ptr<InputLevels> createInputLevels() override;
     // True while an output stream is open on a sound server.
     bool hasOutput() const;
 
@@ -33,4 +36,5 @@ private:
     // Decoding runs here, off the window thread; gone before the mixer.
     QThreadPool m_decoders;
     std::unique_ptr<Facility> m_sound;
+    std::unique_ptr<SoundFileAnalysis> m_analysis;
 };

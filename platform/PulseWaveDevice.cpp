@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <algorithm>
+
 PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection,
                                  QThreadPool& decoders, HeldPaths& held)
     : m_mixer(mixer), m_decoders(decoders), m_held(held), m_voice(mixer.addVoice()),
@@ -20,6 +22,37 @@ PulseWaveDevice::~PulseWaveDevice()
 {
     close();
     m_mixer.removeVoice(m_voice);
+}
+
+void PulseWaveDevice::setGain(double factor)
+{
+    m_mixer.setGain(m_voice, static_cast<float>(factor));
+}
+
+std::vector<int16_t> PulseWaveDevice::recording(int& rate) const
+{
+    rate = 0;
+    if (!m_open || !m_hasRecording || m_recorder.isRecording())
+        return {};
+    rate = m_recorder.rate();
+    return m_recorder.samples();
+}
+
+void PulseWaveDevice::setTrim(qint64 first, qint64 end)
+{
+    if (!m_open || !m_hasRecording || m_recorder.isRecording())
+        return;
+    const std::vector<int16_t>& recorded = m_recorder.samples();
+    const auto total = static_cast<qint64>(recorded.size());
+    m_trimEnd = std::clamp<qint64>(end, 0, total);
+    m_trimFirst = std::clamp<qint64>(first, 0, m_trimEnd);
+    stop();
+    dropClip();
+    const std::vector<int16_t> kept(recorded.begin() + m_trimFirst, recorded.begin() + m_trimEnd);
+    const int rate = std::max(1, m_recorder.rate());
+    m_clip = SoundFile::clipFromPcm16(kept, rate);
+    m_lengthMs = static_cast<qint64>(kept.size()) * 1000 / rate;
+    m_position = 0;
 }
 
 bool PulseWaveDevice::open()
@@ -184,6 +217,8 @@ void PulseWaveDevice::stopRecording()
     if (m_recorder.rate() == 0)
         m_hasRecording = false;
     const std::vector<int16_t>& recorded = m_recorder.samples();
+    m_trimFirst = 0;
+    m_trimEnd = static_cast<qint64>(recorded.size());
     const int rate = std::max(1, m_recorder.rate());
     m_clip = SoundFile::clipFromPcm16(recorded, rate);
     m_lengthMs = static_cast<qint64>(recorded.size()) * 1000 / rate;
@@ -202,7 +237,12 @@ bool PulseWaveDevice::save()
         !m_heldPath.isEmpty() && HeldPaths::normalise(m_heldPath) == HeldPaths::normalise(path);
     if (m_held.holders(path) - (ownHold ? 1 : 0) > 0)
         return false; // in use by another player
-    if (!SoundFile::writePcm16Mono(path, m_recorder.samples(), m_recorder.rate()))
+    const std::vector<int16_t>& recorded = m_recorder.samples();
+    const qint64 end = std::min<qint64>(m_trimEnd, static_cast<qint64>(recorded.size()));
+    const qint64 first = std::min(m_trimFirst, end);
+    if (!SoundFile::writePcm16Mono(
+            path, std::vector<int16_t>(recorded.begin() + first, recorded.begin() + end),
+            m_recorder.rate()))
         return false;
     if (!ownHold) {
         releaseHold();

@@ -21,6 +21,9 @@ public:
     ~PulseWaveDevice() override;
 
     qint64 length() const override { return m_open ? m_lengthMs : 0; }
+    void setGain(double factor) override;
+    std::vector<int16_t> recording(int& rate) const override;
+    void setTrim(qint64 first, qint64 end) override;
 
 protected:
     bool open() override;
@@ -57,4 +60,7 @@ private:
 
     InputRecorder m_recorder;
     bool m_hasRecording = false;
+    // The part of the take played and saved.
+    qint64 m_trimFirst = 0;
+    qint64 m_trimEnd = 0;
 };

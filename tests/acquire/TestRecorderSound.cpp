@@ -70,6 +70,7 @@ private slots:
     void cleanup();
     void phraseIntoTheMicrophoneBecomesTheSlotsPhrase();
     void recordingStopsAtThirtySeconds();
+    void takeIsSavedTrimmedToItsSound();
 
 private:
     RecorderWindow* openRecorder(int slot, const QString& name);
@@ -171,6 +172,35 @@ void TestRecorderSound::phraseIntoTheMicrophoneBecomesTheSlotsPhrase()
     QVERIFY2(std::abs(outMs - 800) < 5, QByteArray::number(outMs));
     const double outHz = frequency(heard, out.start + 480, out.end - 480, SoundCapture::Rate);
     QVERIFY2(std::abs(outHz - 750) < 5, QByteArray::number(outHz));
+}
+
+void TestRecorderSound::takeIsSavedTrimmedToItsSound()
+{
+    // A second of silence before and after the phrase.
+    const QString spoken = m_env->root.filePath(QStringLiteral("padded.wav"));
+    QVERIFY(WaveFixtures::writeTone(spoken, 1000, 600, 48000, 1, 0, 1000, 0.5, 1000));
+    RecorderWindow* recorder = openRecorder(4, QStringLiteral("Trimmed"));
+    QVERIFY(recorder);
+    press(recorder, "Image2");
+    QTest::qWait(100);
+    QVERIFY(SoundCapture::playIntoMicrophone(spoken));
+    QTest::qWait(100);
+    press(recorder, "Image3");
+    recorder->findChild<QAction*>(QStringLiteral("mnuSave"))->trigger();
+
+    int rate = 0;
+    const std::vector<float> saved =
+        WaveFixtures::readMono(m_env->file(QStringLiteral("Trimmed.wav")), &rate);
+    QVERIFY(rate > 0);
+    const Sound sound = findSound(saved);
+    QVERIFY(sound.start >= 0);
+    const double lead = sound.start * 1000.0 / rate;
+    const double trail = (static_cast<double>(saved.size()) - sound.end) * 1000.0 / rate;
+    const double length = (sound.end - sound.start) * 1000.0 / rate;
+    qInfo("kept %.1f ms before and %.1f ms after %.1f ms of sound", lead, trail, length);
+    QVERIFY2(lead <= 60 && lead >= 40, QByteArray::number(lead));
+    QVERIFY2(trail <= 60 && trail >= 40, QByteArray::number(trail));
+    QVERIFY2(std::abs(length - 1000) < 5, QByteArray::number(length));
 }
 
 void TestRecorderSound::recordingStopsAtThirtySeconds()

@@ -198,7 +198,12 @@ void TestSlotChooser::importTakesTheFileWhereItLies()
 
     const auto& asked = m_env->dialogs.filesAsked();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked[0].filter, QStringLiteral("Wavs *.wav (*.wav)"));
+    // Wave files stay the first choice; every decoded format and any file follow.
+    QCOMPARE(
+        asked[0].filter.split(QStringLiteral(";;")),
+        QStringList({QStringLiteral("Wavs *.wav (*.wav)"),
+                     QStringLiteral("Sound files (*.wav *.flac *.ogg *.oga *.opus *.mp3 *.aiff)"),
+                     QStringLiteral("All files (*)")}));
     QCOMPARE(asked[0].initialDir, QString());
     QCOMPARE(asked[0].title, QString());
     if (name.isEmpty()) {

@@ -39,6 +39,7 @@ class TestMixSchedule : public QObject {
 private slots:
     void placesSoundsOnTheirFrames_data();
     void placesSoundsOnTheirFrames();
+    void aSoundKeepsTheGainItStartedWith();
     void stopReportsWherePlayingHadGot();
     void aClipBeingDecodedHoldsBackWhatIsNotThere();
     void idleAfterTheInjectedTime();
@@ -124,6 +125,27 @@ void TestMixSchedule::placesSoundsOnTheirFrames()
                                 .arg(p.x())
                                 .arg(valueAt(out, p.x()))
                                 .arg(p.y())));
+}
+
+void TestMixSchedule::aSoundKeepsTheGainItStartedWith()
+{
+    MixSchedule schedule(1000);
+    const int voice = schedule.addVoice();
+    const int other = schedule.addVoice();
+    schedule.setGain(voice, 0.5f);
+    schedule.start(voice, countingClip(100, 1), 0, 0, false, 0, MixSchedule::Late::KeepGrid);
+    schedule.setGain(voice, 2.0f);
+    schedule.start(voice, countingClip(100, 1), 0, 50, false, 0, MixSchedule::Late::KeepGrid);
+    schedule.start(other, countingClip(10, 1), 0, 200, false, 0, MixSchedule::Late::KeepGrid);
+    std::vector<float> out(300 * 2, 0.0f);
+    QCOMPARE(schedule.render(out.data(), 0, 300), qint64(300));
+    QCOMPARE(valueAt(out, 0), 1);   // 2 at half
+    QCOMPARE(valueAt(out, 48), 25); // 50 at half
+    QCOMPARE(valueAt(out, 50), 4);  // the second start, doubled
+    QCOMPARE(valueAt(out, 148), 200);
+    // Unity gain leaves every sample as it is: repeats stay bit-exact.
+    QCOMPARE(valueAt(out, 200), 2);
+    QCOMPARE(valueAt(out, 209), 11);
 }
 
 void TestMixSchedule::stopReportsWherePlayingHadGot()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "HeldPaths.h"
+#include "InputLevels.h"
 #include "WaveAudio.h"
 #include "WaveDevice.h"
 
@@ -23,6 +24,17 @@ public:
     ~RecordingWaveDevice() override { release(); }
 
     qint64 length() const override { return m_open ? m_lengths.value(fileName(), 0) : 0; }
+    void setGain(double factor) override { gains.append(factor); }
+    std::vector<int16_t> recording(int& rate) const override
+    {
+        rate = m_open ? takeRate : 0;
+        return m_open ? take : std::vector<int16_t>{};
+    }
+    void setTrim(qint64 first, qint64 end) override { trims.append({first, end}); }
+    std::vector<int16_t> take; // what recording() hands over while open
+    int takeRate = 48000;
+    QList<QPair<qint64, qint64>> trims;
+    QList<double> gains; // each factor set, in order
 
     QStringList commands;   // lower case, with the file name after "open"
     QList<qint64> cues;     // deadline (ms) of each "play"; -1 when not cued
@@ -117,6 +129,30 @@ public:
     QStringList calls;
 };
 
+// The microphone's level as a test feeds it: each take() hands over the
+// next block queued, or nothing heard.
+struct FakeInputFeed {
+    QList<LevelBlock> blocks;
+    bool running = false;
+    int takes = 0;
+};
+
+class FakeInputLevels : public InputLevels {
+public:
+    explicit FakeInputLevels(FakeInputFeed& feed) : m_feed(feed) {}
+    ~FakeInputLevels() override { m_feed.running = false; }
+    void start() override { m_feed.running = true; }
+    void stop() override { m_feed.running = false; }
+    LevelBlock take() override
+    {
+        ++m_feed.takes;
+        return m_feed.blocks.isEmpty() ? LevelBlock{} : m_feed.blocks.takeFirst();
+    }
+
+private:
+    FakeInputFeed& m_feed;
+};
+
 class FakeWaveAudio : public WaveAudio {
 public:
     std::unique_ptr<WaveDevice> createDevice() override
@@ -127,6 +163,12 @@ public:
     }
     SoundFacility& sound() override { return facility; }
     HeldPaths& heldPaths() override { return held; }
+    SoundAnalysis* analysis() override { return analysisToGive; }
+    std::unique_ptr<InputLevels> createInputLevels() override
+    {
+        return std::make_unique<FakeInputLevels>(inputFeed);
+    }
+    FakeInputFeed inputFeed;
 
     QHash<QString, qint64> lengths; // file name -> milliseconds
     // Players hold the files they open and "save" writes files, as the real
@@ -135,4 +177,6 @@ public:
     QList<RecordingWaveDevice*> devices;
     FakeSoundFacility facility;
     HeldPaths held;
+    // None: files are taken unlooked-at, as a player that cannot tell would.
+    SoundAnalysis* analysisToGive = nullptr;
 };

@@ -9,7 +9,7 @@
 namespace WaveFixtures {
 
 bool writeTone(const QString& path, int ms, double hz, int rate, int channels, int format,
-               int leadMs)
+               int leadMs, double amplitude, int trailMs)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -20,13 +20,15 @@ bool writeTone(const QString& path, int ms, double hz, int rate, int channels, i
         return false;
     const long lead = static_cast<long>(rate) * leadMs / 1000;
     const long frames = static_cast<long>(rate) * ms / 1000;
-    std::vector<float> samples(static_cast<std::size_t>((lead + frames) * channels), 0.0f);
+    const long trail = static_cast<long>(rate) * trailMs / 1000;
+    std::vector<float> samples(static_cast<std::size_t>((lead + frames + trail) * channels), 0.0f);
     for (long f = 0; f < frames; ++f) {
-        const float v = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * f / rate));
+        const float v = static_cast<float>(amplitude * std::sin(2 * M_PI * hz * f / rate));
         for (int c = 0; c < channels; ++c)
             samples[static_cast<std::size_t>((lead + f) * channels + c)] = v;
     }
-    const bool ok = sf_writef_float(file, samples.data(), lead + frames) == lead + frames;
+    const long total = lead + frames + trail;
+    const bool ok = sf_writef_float(file, samples.data(), total) == total;
     sf_close(file);
     return ok;
 }

@@ -9,9 +9,10 @@
 namespace WaveFixtures {
 
 // A sine tone of `ms` milliseconds in the given libsndfile format
-// (SF_FORMAT_WAV | subtype), after `leadMs` of silence.
+// (SF_FORMAT_WAV | subtype), after `leadMs` of silence, with `amplitude` as
+// its peak and `trailMs` of silence after it.
 bool writeTone(const QString& path, int ms, double hz, int rate = 44100, int channels = 1,
-               int format = 0, int leadMs = 0);
+               int format = 0, int leadMs = 0, double amplitude = 0.5, int trailMs = 0);
 
 // A file with exactly these bytes, for files that are not what they claim.
 bool writeBytes(const QString& path, const QByteArray& bytes);
