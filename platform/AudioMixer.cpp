@@ -332,6 +332,7 @@ qint64 AudioMixer::stop(int voice)
     dropPending(voice);
     const qint64 from = m_ready ? earliestFrame() : std::numeric_limits<qint64>::min();
     const qint64 reached = m_schedule.stop(voice, from);
+    m_placement.forget(voice);
     markDirty(from);
     return reached;
 }

@@ -7,31 +7,45 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
                              qint64 nowNs, qint64 earliestFrame)
 {
     qint64 at = earliestFrame;
+    qint64 gone = earliestFrame;
     auto late = MixSchedule::Late::Shift;
     if (request.deadlineNs) {
         const qint64 onGrid = clock.place(*request.deadlineNs);
         // The grid's frame for now, or for the deadline if that has gone.
         const qint64 due = clock.place(std::min(*request.deadlineNs, nowNs));
+        // How far ahead of the grid's now the stream can first take a change.
+        const qint64 delay = earliestFrame - clock.place(nowNs);
         const auto kept = m_leads.find(request.voice);
         bool fresh = kept == m_leads.end() || kept->second.generation != clock.generation();
         if (!fresh && !schedule.isBusy(request.voice, earliestFrame)) {
             const qint64 slack = due + kept->second.frames - earliestFrame;
-            fresh = slack > RelaxFrames || slack < -MaxLeadFrames;
+            fresh = delay - kept->second.delay < -RelaxFrames || slack < -MaxLeadFrames;
         }
         if (fresh) {
             m_leads[request.voice] = {
                 std::clamp(earliestFrame + SafetyFrames - due, -MaxLeadFrames, MaxLeadFrames),
-                clock.generation()};
+                delay, clock.generation()};
         }
-        at = onGrid + m_leads[request.voice].frames;
+        const Lead& lead = m_leads[request.voice];
+        at = onGrid + lead.frames;
+        // The stream's reports may saw by a whole server period (PipeWire's),
+        // which would make one late start whole and the next cut: every
+        // start of the lead counts its frames as gone with the delay the
+        // stream had when the lead was taken.
+        gone = std::max(earliestFrame, clock.place(nowNs) + lead.delay);
         late = MixSchedule::Late::KeepGrid;
     } else if (nowNs - request.askedNs > FreshRequestNs) {
         // Long overdue: only its remainder.
         at = clock.place(request.askedNs) + LeadFrames;
         late = MixSchedule::Late::KeepGrid;
     }
-    return schedule.start(request.voice, request.clip, request.fromPos, at, request.loop,
-                          earliestFrame, late);
+    return schedule.start(request.voice, request.clip, request.fromPos, at, request.loop, gone,
+                          late);
+}
+
+void StartPlacement::forget(int voice)
+{
+    m_leads.erase(voice);
 }
 
 qint64 StartPlacement::leadOf(int voice) const

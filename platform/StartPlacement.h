@@ -31,11 +31,12 @@ struct StartRequest {
 // start on a stream (a click, a programme's first repeat) takes the lead
 // that makes it sound whole as soon as the stream can surely take it, at most
 // `MaxLeadFrames` behind; the voice keeps that lead for its later starts, so
-// they sound exactly one interval after the other. A quiet voice whose kept
-// lead would make a new sound wait more than `RelaxFrames` longer than
-// needed (a PipeWire stream's reports run ahead of the grid at its start,
-// then settle), or start over `MaxLeadFrames` into its clip, takes a new
-// lead.
+// they sound exactly one interval after the other, also when the first was
+// late (asked for while the stream opened). A quiet voice takes a new lead
+// when the stream now takes a change more than `RelaxFrames` sooner, against
+// the grid, than when the lead was taken (a PipeWire stream's reports run
+// ahead of the grid at its start, then settle), or when the kept lead would
+// start it over `MaxLeadFrames` into its clip. A voice stopped begins anew.
 class StartPlacement {
 public:
     static constexpr qint64 MaxLeadFrames = Clip::Rate / 10;
@@ -53,12 +54,16 @@ public:
     // Returns the first frame that changed.
     qint64 place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
                  qint64 nowNs, qint64 earliestFrame);
+    // The voice was silenced: its next start begins a grid of its own.
+    void forget(int voice);
     // How far behind their deadlines the voice's starts sound, in frames.
     qint64 leadOf(int voice) const;
 
 private:
     struct Lead {
         qint64 frames = 0;
+        // The stream's delay (see place()) when the lead was taken.
+        qint64 delay = 0;
         int generation = 0;
     };
     std::map<int, Lead> m_leads;

@@ -27,6 +27,8 @@ private slots:
     void placesAStart_data();
     void placesAStart();
     void laterStartsOfAGridKeepItsLead();
+    void aQuietVoiceKeepsItsGrid_data();
+    void aQuietVoiceKeepsItsGrid();
 };
 
 void TestStartPlacement::placesAStart_data()
@@ -116,6 +118,51 @@ void TestStartPlacement::laterStartsOfAGridKeepItsLead()
                              onGrid - 2880),
              onGrid - 2400);
     QCOMPARE(placement.leadOf(voice), -2400);
+}
+
+void TestStartPlacement::aQuietVoiceKeepsItsGrid_data()
+{
+    // Two starts 500 ms apart on a quiet voice, each placed some ms after its
+    // deadline; the stream can first take a change 5 ms after the grid's now
+    // at the first, and `shift` frames further (ahead of the grid or behind
+    // it) at the second. Where the second starts, and from where in its clip.
+    QTest::addColumn<int>("firstLateMs");
+    QTest::addColumn<int>("secondLateMs");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("fromPos");
+    QTest::newRow("a first start late while the stream opened keeps its lead")
+        << 65 << 4 << 912 << 24000 + 3840 << 0;
+    QTest::newRow("a start a little late sounds whole, though the reports lag by a period")
+        << 0 << 5 << -2000 << 24000 + 720 << 0;
+    QTest::newRow("a start far too late is cut, though the reports lag by a period")
+        << 0 << 40 << -2000 << 26160 << 1440;
+}
+
+void TestStartPlacement::aQuietVoiceKeepsItsGrid()
+{
+    QFETCH(int, firstLateMs);
+    QFETCH(int, secondLateMs);
+    QFETCH(int, shift);
+    QFETCH(int, at);
+    QFETCH(int, fromPos);
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(9600);
+    const qint64 firstNow = firstLateMs * MsNs;
+    const qint64 first = placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, firstNow,
+                                         firstLateMs * Frames48PerMs + 240);
+    const qint64 deadline = 500 * MsNs;
+    const qint64 now = deadline + secondLateMs * MsNs;
+    const qint64 earliest = (500 + secondLateMs) * Frames48PerMs + 240 + shift;
+    QCOMPARE(
+        placement.place(schedule, clock, {voice, clip, 0, deadline, false, now}, now, earliest),
+        qint64(at));
+    QCOMPARE(schedule.starts(voice), (std::vector<qint64>{first, at}));
+    QCOMPARE(schedule.positionAt(voice, at), std::optional<qint64>(fromPos));
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
