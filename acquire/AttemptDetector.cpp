@@ -41,6 +41,7 @@ AttemptDetector::AttemptDetector()
     : m_aubio(std::make_unique<Aubio>()), m_ring(RingSamples, 0.0f), m_floorHistory(FloorFrames)
 {
     m_hop.reserve(HopSamples);
+    m_floorScratch.reserve(FloorFrames);
 }
 
 AttemptDetector::~AttemptDetector() = default;
@@ -125,9 +126,9 @@ void AttemptDetector::updateFloor(double levelDb)
         m_floorFull = true;
     }
     const size_t n = m_floorFull ? m_floorHistory.size() : m_floorNext;
-    std::vector<float> levels(m_floorHistory.begin(), m_floorHistory.begin() + n);
-    const auto nth = levels.begin() + static_cast<long>(FloorPercentile * (n - 1));
-    std::nth_element(levels.begin(), nth, levels.end());
+    m_floorScratch.assign(m_floorHistory.begin(), m_floorHistory.begin() + static_cast<long>(n));
+    const auto nth = m_floorScratch.begin() + static_cast<long>(FloorPercentile * (n - 1));
+    std::nth_element(m_floorScratch.begin(), nth, m_floorScratch.end());
     m_floorDb = *nth;
 }
 

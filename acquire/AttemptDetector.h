@@ -62,6 +62,7 @@ private:
     int64_t m_frames = 0;
 
     std::vector<float> m_floorHistory; // levels of frames that were not loud
+    std::vector<float> m_floorScratch;
     size_t m_floorNext = 0;
     bool m_floorFull = false;
     double m_floorDb = -200.0;
