@@ -15,7 +15,7 @@
 class PhraseMatcher {
 public:
     static constexpr int Rate = 16000;
-    static constexpr double NamedAbove = 0.62; // a phrase is named only above this
+    static constexpr double NamedAbove = 0.64; // a phrase is named only above this
 
     PhraseMatcher();
     ~PhraseMatcher();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the listening benchmark's corpus (needs espeak-ng and sox):
 #
-#   bench/make-listening-corpus.sh [OUT]     (default: build/listening-corpus)
+#   bench/make-listening-corpus.sh [OUT [SEED]]   (default: build/listening-corpus 17)
 #
 # A bird's attempts at the eight shipped phrases, unrelated words and other
 # whistles, each raised 5-12 semitones and sped or slowed up to 30 %, placed
@@ -19,7 +19,8 @@
 # shipped files (en-us), so no attempt is a copy of its reference. The two
 # whistles are played again with another timbre and slightly other notes and
 # timing; the rooster is crowed again by other voices through the shipped
-# file's recipe. Same seed, same corpus.
+# file's recipe. Same seed, same corpus; another seed, other voices' speeds and
+# pitches, other notes, times and order.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:-$here/../build/listening-corpus}
@@ -28,9 +29,11 @@ out=$(cd "$out" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 rate=16000
+export SOX_OPTS=-R # the same noise on every run
 hour=3600
 seed() { echo "$1" >"$tmp/seed"; }
-seed 17
+corpus_seed=${2:-17}
+seed "$corpus_seed"
 
 voices=(en-gb en-gb-scotland en-us+f3 en-029 en-gb-x-rp+m3 en-gb-x-gbclan+f2)
 phrases=("Hello!" "Here kitty kitty!" "Hey, cutie!" "Pretty bird!" "" "" "" "Go ahead punk, make my day.")
@@ -155,9 +158,9 @@ sox -m "$tmp/pink.wav" "$tmp/fan.wav" "$tmp/bumps.wav" -b 16 "$out/noise.wav" tr
 noise_rms=$(sox "$out/noise.wav" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }')
 
 # The sounds at known times: shuffled, 14-32 s apart.
-shuf --random-source=<(yes 17) "$tmp/clips.tsv" >"$tmp/order.tsv"
+shuf --random-source=<(yes "$corpus_seed") "$tmp/clips.tsv" >"$tmp/order.tsv"
 for snr in 20 10; do
-    seed 17 # the same times at both levels
+    seed "$corpus_seed" # the same times at both levels
     parts=()
     t=0
     i=0
