@@ -11,7 +11,9 @@
 // is slid against each phrase's over -2..+13 semitones, and the sequences are
 // aligned by dynamic time warping within a band that allows about half to
 // double speed. The quarter second of room before an attempt tells the noise
-// to take away.
+// to take away. An attempt much longer or shorter than a phrase (outside
+// 0.4..2.5 times its length) is not like it. One thread at a time: the
+// analysis reuses its buffers.
 class PhraseMatcher {
 public:
     static constexpr int Rate = 16000;
