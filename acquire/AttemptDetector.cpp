@@ -94,7 +94,8 @@ void AttemptDetector::frame()
             m_eventStart = windowStart;
             m_lastLoudEnd = frameEnd;
             m_loudFrames = 1;
-            m_pitchedFrames = pitched ? 1 : 0;
+            m_pitchedRun = pitched ? 1 : 0;
+            m_pitchedFrames = m_pitchedRun;
             m_quietRun = 0;
         } else {
             updateFloor(levelDb);
@@ -105,8 +106,8 @@ void AttemptDetector::frame()
     if (levelDb > m_floorDb + StayDb) {
         m_lastLoudEnd = frameEnd;
         ++m_loudFrames;
-        if (pitched)
-            ++m_pitchedFrames;
+        m_pitchedRun = pitched ? m_pitchedRun + 1 : 0;
+        m_pitchedFrames = std::max(m_pitchedFrames, m_pitchedRun);
         m_quietRun = 0;
     } else {
         ++m_quietRun;

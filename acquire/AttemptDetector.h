@@ -19,9 +19,11 @@ struct HeardAttempt {
 // Finds a bird's attempts in a mono 16 kHz stream fed in blocks of any size.
 // A sound is an attempt when it stands clear of a noise floor that follows
 // whatever steady noise the room has (a fan, traffic, a radio), lasts at least
-// 80 ms, carries a pitch (clicks, cage rattles and wing flaps are short
-// broadband bursts, and are not attempts), and ends with 300 ms of quiet or is
-// cut at 10 s. A sound that is still going at the cut becomes the new floor.
+// 80 ms, holds a pitch for 50 ms on end (clicks, cage rattles and wing flaps
+// are short broadband bursts, and are not attempts; a fan's hum under a burst
+// lends it a pitch for a frame here and there, never for long), and ends with
+// 300 ms of quiet or is cut at 10 s. A sound that is still going at the cut
+// becomes the new floor.
 class AttemptDetector {
 public:
     static constexpr int Rate = 16000;
@@ -30,7 +32,7 @@ public:
     static constexpr int64_t LongestSamples = 10 * Rate;
     static constexpr int ShortestFrames = 8; // 80 ms
     static constexpr int QuietFrames = 30;   // 300 ms
-    static constexpr int PitchedFrames = 5;  // 50 ms with a clear pitch
+    static constexpr int PitchedFrames = 5;  // 50 ms on end with a clear pitch
     static constexpr double OnDb = 9.0;      // above the floor, to begin
     static constexpr double StayDb = 6.0;    // above the floor, to go on
 
@@ -71,7 +73,8 @@ private:
     int64_t m_eventStart = 0;
     int64_t m_lastLoudEnd = 0;
     int m_loudFrames = 0;
-    int m_pitchedFrames = 0;
+    int m_pitchedFrames = 0; // the longest run of them
+    int m_pitchedRun = 0;
     int m_quietRun = 0;
 
     std::vector<HeardAttempt> m_done;

@@ -182,6 +182,11 @@ void report(const char* title, const Run& run, const std::vector<Truth>& truth, 
                         h.named >= 0 ? "named" : "unknown");
     }
     const auto falseEvents = std::count(used.begin(), used.end(), false);
+    for (size_t i = 0; i < used.size() && dump; ++i)
+        if (!used[i])
+            std::printf("  %8.2f false event, %.2f s long, best %s %.2f\n", run.heard[i].at,
+                        run.heard[i].end - run.heard[i].at, PhraseNames[run.heard[i].best],
+                        run.heard[i].score);
     int all = 0, allFound = 0;
     for (const auto& [kind, n] : events)
         all += n, allFound += found[kind];
@@ -238,7 +243,7 @@ int main(int argc, char** argv)
                      corpus.c_str());
         return 1;
     }
-    report("noise alone", listen(corpus + "/noise.wav", matcher), {}, false);
+    report("noise alone", listen(corpus + "/noise.wav", matcher), {}, dump);
     report("20 dB SNR", listen(corpus + "/stream-20.wav", matcher), truth, dump);
     report("10 dB SNR", listen(corpus + "/stream-10.wav", matcher), truth10, dump);
     std::printf("goals: recall >= 95 %% at 20 dB, >= 85 %% at 10 dB; <= 2 false events per hour "

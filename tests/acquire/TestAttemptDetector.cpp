@@ -41,13 +41,27 @@ struct Signal {
         for (size_t i = 0; i < 40 && first + i < samples.size(); ++i)
             samples[first + i] += static_cast<float>(level * std::exp(-i / 8.0)) * burst(random);
     }
+    // A fan: 120 Hz and its harmonics, steady all along.
+    void hum(double level)
+    {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            double v = 0.0;
+            for (int h = 1; h <= 8; ++h)
+                v += std::sin(2 * Pi * 120 * h * i / Rate) / h;
+            samples[i] += static_cast<float>(level * v);
+        }
+    }
+    // A wing flap: a burst of noise, most of it low (a leaky sum of white).
     void flap(double at, double seconds, double level)
     {
         const auto first = static_cast<size_t>(at * Rate);
         const auto n = static_cast<size_t>(seconds * Rate);
         std::uniform_real_distribution<float> burst(-1.0f, 1.0f);
-        for (size_t i = 0; i < n && first + i < samples.size(); ++i)
-            samples[first + i] += static_cast<float>(level) * burst(random);
+        double low = 0.0;
+        for (size_t i = 0; i < n && first + i < samples.size(); ++i) {
+            low = 0.97 * low + 0.25 * burst(random);
+            samples[first + i] += static_cast<float>(level * low);
+        }
     }
 };
 
@@ -75,22 +89,29 @@ private slots:
 void TestAttemptDetector::soundsThatAreAttemptsAndSoundsThatAreNot_data()
 {
     QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("fan");
     QTest::addColumn<int>("attempts");
-    QTest::newRow("a 0.5 s tone burst") << "tone 0.5" << 1;
-    QTest::newRow("a 0.1 s chirp") << "tone 0.1" << 1;
-    QTest::newRow("a 40 ms blip is too short") << "tone 0.04" << 0;
-    QTest::newRow("a click") << "click" << 0;
-    QTest::newRow("a cage rattle: clicks close together") << "rattle" << 0;
-    QTest::newRow("a wing flap: a broadband burst") << "flap" << 0;
-    QTest::newRow("two tones 0.2 s apart are one attempt") << "two close" << 1;
-    QTest::newRow("two tones 0.6 s apart are two") << "two apart" << 2;
+    QTest::newRow("a 0.5 s tone burst") << "tone 0.5" << false << 1;
+    QTest::newRow("a 0.1 s chirp") << "tone 0.1" << false << 1;
+    QTest::newRow("a 40 ms blip is too short") << "tone 0.04" << false << 0;
+    QTest::newRow("a click") << "click" << false << 0;
+    QTest::newRow("a cage rattle: clicks close together") << "rattle" << false << 0;
+    QTest::newRow("a wing flap: a broadband burst") << "flap" << false << 0;
+    QTest::newRow("two tones 0.2 s apart are one attempt") << "two close" << false << 1;
+    QTest::newRow("two tones 0.6 s apart are two") << "two apart" << false << 2;
+    QTest::newRow("a tone over a fan's hum") << "tone 0.5" << true << 1;
+    QTest::newRow("wing flaps over a fan's hum: its pitch is not theirs")
+        << "soft flap" << true << 0;
 }
 
 void TestAttemptDetector::soundsThatAreAttemptsAndSoundsThatAreNot()
 {
     QFETCH(QString, what);
+    QFETCH(bool, fan);
     QFETCH(int, attempts);
     Signal s(6.0);
+    if (fan)
+        s.hum(0.05);
     if (what.startsWith(QLatin1String("tone")))
         s.tone(3.0, what.mid(5).toDouble(), 1200, 0.2);
     else if (what == QLatin1String("click"))
@@ -98,9 +119,9 @@ void TestAttemptDetector::soundsThatAreAttemptsAndSoundsThatAreNot()
     else if (what == QLatin1String("rattle"))
         for (int i = 0; i < 12; ++i)
             s.click(3.0 + i * 0.03, 0.7);
-    else if (what == QLatin1String("flap"))
+    else if (what.endsWith(QLatin1String("flap")))
         for (int i = 0; i < 3; ++i)
-            s.flap(3.0 + i * 0.15, 0.08, 0.3);
+            s.flap(3.0 + i * 0.15, 0.08, what.startsWith(QLatin1String("soft")) ? 0.3 : 0.3);
     else if (what == QLatin1String("two close"))
         s.tone(3.0, 0.3, 900, 0.2), s.tone(3.5, 0.3, 1400, 0.2);
     else if (what == QLatin1String("two apart"))
