@@ -18,7 +18,22 @@ constexpr int FragmentMs = 20;
 constexpr qint64 LastSoundWaitNs = 250'000'000;
 } // namespace
 
-InputRecorder::InputRecorder(PulseConnection& connection) : m_connection(connection)
+InputRecorder::InputRecorder(PulseConnection& connection)
+    : m_connection(connection),
+      m_input(
+          connection,
+          {"Recording", FragmentMs,
+           static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                          PA_STREAM_AUTO_TIMING_UPDATE)},
+          [this](const int16_t* samples, qint64 frames) { take(samples, frames); },
+          [this](int rate) {
+              // The server has an input for the take: from here on it is
+              // a recording, silent or not; this stream's first sound is
+              // placed by the clock.
+              if (m_rate == 0)
+                  m_rate = rate;
+              m_delivering = false;
+          })
 {
     m_connection.addClient(*this);
 }
@@ -67,7 +82,7 @@ void InputRecorder::stop()
     for (;;) {
         {
             Lock lock(m_connection.loop());
-            if (!m_stream || m_rate == 0 ||
+            if (!m_input.isOpen() || m_rate == 0 ||
                 static_cast<qint64>(m_samples.size()) >= framesAt(stopNs))
                 break;
         }
@@ -96,133 +111,46 @@ void InputRecorder::connectionLost()
 
 void InputRecorder::defaultDevicesChanged()
 {
-    if (!m_recording)
-        return;
-    if (!m_stream) {
-        openStream();
-        return;
-    }
-    // With no microphone as the default the stream stays where it is; the
-    // server moves it if its input goes.
-    const std::optional<PulseConnection::Input>& input = m_connection.defaultInput();
-    if (!input || input->name == m_device)
-        return;
-    if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
-        dropStream();
-        openStream();
-        return;
-    }
-    m_device = input->name;
-    if (pa_operation* moving = pa_context_move_source_output_by_name(
-            pa_stream_get_context(m_stream), pa_stream_get_index(m_stream), m_device.c_str(),
-            nullptr, nullptr))
-        pa_operation_unref(moving);
+    if (m_recording)
+        m_input.followDefaultInput(m_rate);
 }
 
 void InputRecorder::openStream()
 {
-    if (m_stream || !m_recording)
-        return;
-    pa_context* context = m_connection.context();
-    const std::optional<PulseConnection::Input>& input = m_connection.defaultInput();
-    // Without a microphone yet, the connection says when one is there.
-    if (!context || !input)
+    if (m_input.isOpen() || !m_recording)
         return;
     // A take keeps the rate of the input first heard; the server converts
     // what a later input delivers.
-    const int rate = m_rate > 0 ? m_rate : input->rate;
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), 1};
-    if (!pa_sample_spec_valid(&spec))
-        return;
-    m_stream = pa_stream_new(context, "Recording", &spec, nullptr);
-    if (!m_stream) {
-        m_connection.retryLater();
-        return;
-    }
-    m_device = input->name;
     m_delivering = false;
-    pa_stream_set_state_callback(m_stream, &InputRecorder::onStreamState, this);
-    pa_stream_set_read_callback(m_stream, &InputRecorder::onRead, this);
-    pa_buffer_attr attr{};
-    attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(-1);
-    attr.prebuf = static_cast<uint32_t>(-1);
-    attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = static_cast<uint32_t>(rate * FragmentMs / 1000 * sizeof(int16_t));
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_record(m_stream, m_device.c_str(), &attr, flags) < 0) {
-        dropStream();
-        m_connection.retryLater();
-    }
+    m_input.open(m_rate);
 }
 
 void InputRecorder::dropStream()
 {
-    if (!m_stream)
-        return;
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-    pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
-    m_stream = nullptr;
+    m_input.drop();
     m_delivering = false;
 }
 
-void InputRecorder::onStreamState(pa_stream* s, void* self)
+void InputRecorder::take(const int16_t* samples, qint64 frames)
 {
-    auto* recorder = static_cast<InputRecorder*>(self);
-    switch (pa_stream_get_state(s)) {
-    case PA_STREAM_READY:
-        // The server has an input for the take: from here on it is a
-        // recording, silent or not.
-        if (recorder->m_rate == 0)
-            recorder->m_rate = static_cast<int>(pa_stream_get_sample_spec(s)->rate);
-        break;
-    case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED:
-        // Its input went, or the server refused it: open one again in a while.
-        recorder->dropStream();
-        recorder->m_connection.retryLater();
-        break;
-    default:
-        break;
+    if (!m_delivering) {
+        // This stream's first sound: it goes where the take stands by the
+        // clock when it was heard, after silence for a stretch with no
+        // input (a server that answered late or came back).
+        m_delivering = true;
+        pa_usec_t latency = 0;
+        int negative = 0;
+        qint64 heardNs = MonotonicClock::nowNs();
+        if (pa_stream_get_latency(m_input.stream(), &latency, &negative) == 0 && !negative)
+            heardNs -= static_cast<qint64>(latency) * 1000;
+        else
+            heardNs -= frames * 1'000'000'000 / m_rate;
+        const qint64 at = framesAt(heardNs);
+        if (at > static_cast<qint64>(m_samples.size()))
+            m_samples.resize(static_cast<std::size_t>(at), 0);
     }
-}
-
-void InputRecorder::onRead(pa_stream*, size_t, void* self)
-{
-    static_cast<InputRecorder*>(self)->take();
-}
-
-void InputRecorder::take()
-{
-    while (m_stream && pa_stream_readable_size(m_stream) > 0) {
-        const void* data = nullptr;
-        size_t bytes = 0;
-        if (pa_stream_peek(m_stream, &data, &bytes) < 0 || bytes == 0)
-            return;
-        const auto frames = static_cast<qint64>(bytes / sizeof(int16_t));
-        if (!m_delivering) {
-            // This stream's first sound: it goes where the take stands by
-            // the clock when it was heard, after silence for a stretch
-            // with no input (a server that answered late or came back).
-            m_delivering = true;
-            pa_usec_t latency = 0;
-            int negative = 0;
-            qint64 heardNs = MonotonicClock::nowNs();
-            if (pa_stream_get_latency(m_stream, &latency, &negative) == 0 && !negative)
-                heardNs -= static_cast<qint64>(latency) * 1000;
-            else
-                heardNs -= frames * 1'000'000'000 / m_rate;
-            const qint64 at = framesAt(heardNs);
-            if (at > static_cast<qint64>(m_samples.size()))
-                m_samples.resize(static_cast<std::size_t>(at), 0);
-        }
-        const std::size_t old = m_samples.size();
-        m_samples.resize(old + static_cast<std::size_t>(frames), 0);
-        if (data) // else a hole in the input: silence
-            std::memcpy(m_samples.data() + old, data, static_cast<std::size_t>(frames) * 2);
-        pa_stream_drop(m_stream);
-    }
+    const std::size_t old = m_samples.size();
+    m_samples.resize(old + static_cast<std::size_t>(frames), 0);
+    if (samples) // else a hole in the input: silence
+        std::memcpy(m_samples.data() + old, samples, static_cast<std::size_t>(frames) * 2);
 }

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "PulseConnection.h"
+#include "RecordStream.h"
 
 #include <QtGlobal>
 #include <cstdint>
-#include <string>
 #include <vector>
-
-struct pa_stream;
 
 // Records the default input as 16-bit mono samples at the input's own rate,
 // on the program's sound-server connection.
@@ -47,12 +45,9 @@ private:
     void connectionReady() override;
     void connectionLost() override;
     void defaultDevicesChanged() override;
-    static void onStreamState(pa_stream* s, void* self);
-    static void onRead(pa_stream* s, size_t bytes, void* self);
-
     void openStream();
     void dropStream();
-    void take();
+    void take(const int16_t* samples, qint64 frames);
     // Frames of the take from its start to `ns` on MonotonicClock.
     qint64 framesAt(qint64 ns) const;
 
@@ -61,8 +56,7 @@ private:
     // thread at any time, by the connection's thread with the lock.
     bool m_recording = false;
     // Everything below is guarded by the connection's lock.
-    pa_stream* m_stream = nullptr;
-    std::string m_device;
+    RecordStream m_input;
     // The stream has delivered: its sound follows on from the take so far.
     bool m_delivering = false;
     qint64 m_startNs = 0;

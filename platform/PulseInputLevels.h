@@ -3,11 +3,10 @@
 
 #include "InputLevels.h"
 #include "PulseConnection.h"
+#include "RecordStream.h"
 
 #include <mutex>
 #include <string>
-
-struct pa_stream;
 
 // The default input's level from a record stream of its own on the
 // program's connection, beside any recording. The stream's callback only
@@ -29,16 +28,14 @@ private:
     void connectionReady() override;
     void connectionLost() override;
     void defaultDevicesChanged() override;
-    static void onStreamState(pa_stream* s, void* self);
-    static void onRead(pa_stream* s, size_t bytes, void* self);
     void openStream();
     void dropStream();
-    void read();
+    void read(const int16_t* samples, long long frames);
 
     PulseConnection& m_connection;
     // Guarded by the connection's lock.
     bool m_wanted = false;
-    pa_stream* m_stream = nullptr;
+    RecordStream m_input;
     std::string m_device;
     // Guarded by m_sumsLock.
     std::mutex m_sumsLock;
