@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeSoundAnalysis.h"
 #include "MainWindow.h"
 #include "PhraseLoudness.h"
 #include "PhraseSlots.h"
 #include "RepeatLoop.h"
 #include "SettingKeys.h"
-#include "SoundAnalysis.h"
 #include "TestEnvironment.h"
 #include "WaveFixtures.h"
 
@@ -12,22 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
-
-namespace {
-class FixedAnalysis : public SoundAnalysis {
-public:
-    bool canPlay(const QString&) override { return true; }
-    void measureLoudness(const QString& path, QObject* receiver,
-                         std::function<void(std::optional<Loudness>)> done) override
-    {
-        asked.append(path);
-        QMetaObject::invokeMethod(
-            receiver, [done, answer = answer] { done(answer); }, Qt::QueuedConnection);
-    }
-    Loudness answer{-26.0, -12.0};
-    QStringList asked;
-};
-} // namespace
 
 // The main window's side of even loudness: a phrase is measured when first
 // played, then plays at the gain that brings it to the target; its button's
@@ -49,7 +33,7 @@ private:
     void choose(int slot, const QString& text);
 
     std::unique_ptr<TestEnvironment> m_env;
-    FixedAnalysis m_analysis;
+    FakeSoundAnalysis m_analysis;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_main;
 };
@@ -58,6 +42,7 @@ void TestEvenLoudness::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_analysis.asked.clear();
+    m_analysis.answer = Loudness{-26.0, -12.0};
     m_env->fakeAudio.analysisToGive = &m_analysis;
     QVERIFY(QDir().mkpath(m_env->programDir));
     for (int slot = 1; slot <= 8; ++slot) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "FakeSoundAnalysis.h"
 #include "LoudnessKeeper.h"
 #include "PhraseLoudness.h"
 #include "PhraseSlots.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "SoundAnalysis.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -12,20 +12,6 @@
 #include <QtTest>
 
 namespace {
-// Answers every measurement with `answer`, queued as the real one is.
-class FakeAnalysis : public SoundAnalysis {
-public:
-    bool canPlay(const QString&) override { return true; }
-    void measureLoudness(const QString& path, QObject* receiver,
-                         std::function<void(std::optional<Loudness>)> done) override
-    {
-        asked.append(path);
-        QMetaObject::invokeMethod(
-            receiver, [done, answer = answer] { done(answer); }, Qt::QueuedConnection);
-    }
-    std::optional<Loudness> answer = Loudness{-26.0, -8.0};
-    QStringList asked;
-};
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -167,7 +153,7 @@ void TestPhraseLoudness::targetFallsBackOnNonsense()
 
 void TestPhraseLoudness::keeperMeasuresOnceAndStoresBesideTheSlot()
 {
-    FakeAnalysis analysis;
+    FakeSoundAnalysis analysis;
     LoudnessKeeper keeper(*m_settings, &analysis);
     QSignalSpy measured(&keeper, &LoudnessKeeper::measured);
     keeper.measureIfNeeded(3);
@@ -185,7 +171,7 @@ void TestPhraseLoudness::keeperMeasuresOnceAndStoresBesideTheSlot()
 
 void TestPhraseLoudness::keeperDropsAMeasurementOfAFileReplacedMeanwhile()
 {
-    FakeAnalysis analysis;
+    FakeSoundAnalysis analysis;
     LoudnessKeeper keeper(*m_settings, &analysis);
     keeper.measureIfNeeded(3);
     const QString other = m_dir->filePath(QStringLiteral("Other.wav"));
