@@ -90,8 +90,13 @@ void SlotChooser::openRecorder(int slot)
 {
     m_picker.setBusyPointer(true);
     m_picker.repeatLoop().release(RepeatLoop::StopReason::MenuCommand);
-    if (!m_recorder)
+    if (!m_recorder) {
         m_recorder = new RecorderWindow(m_context, *this);
+        // Told once it is really gone, so recorder() then answers null.
+        connect(m_recorder, &QObject::destroyed, this, &SlotChooser::recorderChanged,
+                Qt::QueuedConnection);
+        emit recorderChanged();
+    }
     m_recorder->putName(m_picker.phraseName(slot));
     m_recorder->show();
     m_picker.setWindowShown(false);

@@ -37,6 +37,10 @@ public:
 
     RecorderWindow* recorder() const;
 
+signals:
+    // The recorder window was made, or has gone.
+    void recorderChanged();
+
 private:
     void import(int slot, const QString& path);
     void openRecorder(int slot);

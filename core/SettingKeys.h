@@ -138,6 +138,14 @@ inline TypedSettingKey<int> listenAfterLessonMinutes()
             [](const QString& text) { return std::clamp(leadingNumber(text), 1, 120); },
             [](const int& minutes) { return QString::number(minutes); }};
 }
+// Room for the clips of what was heard, megabytes; the oldest unstarred go
+// beyond it.
+inline TypedSettingKey<int> listenClipsMegabytes()
+{
+    return {{QStringLiteral("listen"), QStringLiteral("clipsmb"), QStringLiteral("1024")},
+            [](const QString& text) { return std::clamp(leadingNumber(text), 10, 100000); },
+            [](const int& megabytes) { return QString::number(megabytes); }};
+}
 
 // Even loudness, a section of its own. Per slot: the measured loudness of the
 // file it was measured on ("word" + N: LUFS, true peak in dBFS, the file's

@@ -7,6 +7,7 @@
 #include <memory>
 
 class HeldPaths;
+class ListeningAudio;
 class SoundAnalysis;
 class WaveDevice;
 
@@ -30,4 +31,6 @@ public:
     virtual SoundAnalysis* analysis() { return nullptr; }
     // A watch on the microphone's level; none where there is no input.
     virtual std::unique_ptr<InputLevels> createInputLevels() { return nullptr; }
+    // Hearing the bird; none where there is no input.
+    virtual ListeningAudio* listening() { return nullptr; }
 };

@@ -2,6 +2,7 @@
 #include "PulseWaveAudio.h"
 
 #include "PulseInputLevels.h"
+#include "PulseListening.h"
 #include "SoundFileAnalysis.h"
 
 #include "AudioMixer.h"
@@ -82,6 +83,13 @@ bool PulseWaveAudio::hasOutput() const
 std::unique_ptr<InputLevels> PulseWaveAudio::createInputLevels()
 {
     return std::make_unique<PulseInputLevels>(*m_connection);
+}
+
+ListeningAudio* PulseWaveAudio::listening()
+{
+    if (!m_listening)
+        m_listening = std::make_unique<PulseListening>(*m_connection);
+    return m_listening.get();
 }
 
 SoundAnalysis* PulseWaveAudio::analysis()

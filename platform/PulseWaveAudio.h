@@ -10,6 +10,7 @@
 
 class AudioMixer;
 class PulseConnection;
+class PulseListening;
 class SoundFileAnalysis;
 
 // Players and the one-call sound facility on the program's sound server
@@ -25,6 +26,7 @@ public:
     HeldPaths& heldPaths() override { return m_held; }
     SoundAnalysis* analysis() override;
     std::unique_ptr<InputLevels> createInputLevels() override;
+    ListeningAudio* listening() override;
     // True while an output stream is open on a sound server.
     bool hasOutput() const;
 
@@ -37,4 +39,5 @@ private:
     QThreadPool m_decoders;
     std::unique_ptr<Facility> m_sound;
     std::unique_ptr<SoundFileAnalysis> m_analysis;
+    std::unique_ptr<PulseListening> m_listening;
 };

@@ -161,6 +161,36 @@ void LessonsWindow::buildControls()
     WindowLook::makeLightYellow(m_form.startAtLogin);
     layout->addWidget(m_form.startAtLogin);
 
+    auto* listenRow = new QHBoxLayout;
+    m_form.listenOn = new QCheckBox(
+        QStringLiteral("Listen to my &bird in a programme's silences and for"), client);
+    m_form.listenOn->setObjectName(QStringLiteral("listenOn"));
+    WindowLook::makeLightYellow(m_form.listenOn);
+    m_form.listenMinutes = new QSpinBox(client);
+    m_form.listenMinutes->setObjectName(QStringLiteral("listenMinutes"));
+    m_form.listenMinutes->setRange(1, 120);
+    m_form.listenMinutes->setAccessibleName(QStringLiteral("Minutes of listening after a lesson"));
+    listenRow->addWidget(m_form.listenOn);
+    listenRow->addWidget(m_form.listenMinutes);
+    listenRow->addWidget(lightLabel(QStringLiteral("minutes after a lesson"), client));
+    listenRow->addStretch();
+    layout->addLayout(listenRow);
+
+    auto* clipsRow = new QHBoxLayout;
+    clipsRow->addSpacing(24);
+    clipsRow->addWidget(lightLabel(QStringLiteral("Keep up to"), client));
+    m_form.clipsMegabytes = new QSpinBox(client);
+    m_form.clipsMegabytes->setObjectName(QStringLiteral("clipsMegabytes"));
+    m_form.clipsMegabytes->setRange(10, 100000);
+    m_form.clipsMegabytes->setSingleStep(100);
+    m_form.clipsMegabytes->setSuffix(QStringLiteral(" MB"));
+    m_form.clipsMegabytes->setAccessibleName(QStringLiteral("Room for heard clips"));
+    clipsRow->addWidget(m_form.clipsMegabytes);
+    clipsRow->addWidget(
+        lightLabel(QStringLiteral("of heard clips; the oldest unstarred go first"), client));
+    clipsRow->addStretch();
+    layout->addLayout(clipsRow);
+
     auto* endButtons = new QHBoxLayout;
     endButtons->addStretch();
     m_form.saveLessons = new QPushButton(QStringLiteral("&Save"), client);
@@ -191,6 +221,7 @@ void LessonsWindow::buildControls()
         m_form.quietTo->setEnabled(on);
     });
     connect(m_form.limitOn, &QCheckBox::toggled, m_form.limitMinutes, &QWidget::setEnabled);
+    connect(m_form.listenOn, &QCheckBox::toggled, m_form.listenMinutes, &QWidget::setEnabled);
     connect(m_form.saveLessons, &QPushButton::clicked, this, &LessonsWindow::save);
     connect(m_form.closeLessons, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -218,6 +249,12 @@ void LessonsWindow::load()
     m_form.limitMinutes->setValue(limit.minutes);
     m_form.limitMinutes->setEnabled(limit.on);
     m_form.startAtLogin->setChecked(m_autostart.isOn());
+    const bool listening = m_context.settings.value(SettingKeys::listeningOn());
+    m_form.listenOn->setChecked(listening);
+    m_form.listenMinutes->setValue(
+        m_context.settings.value(SettingKeys::listenAfterLessonMinutes()));
+    m_form.listenMinutes->setEnabled(listening);
+    m_form.clipsMegabytes->setValue(m_context.settings.value(SettingKeys::listenClipsMegabytes()));
     updateButtons();
 }
 
@@ -306,6 +343,9 @@ bool LessonsWindow::save()
 {
     SettingsBatch batch = LessonTimetable::write(lessons());
     LessonSettings::addTo(batch, quietHours(), dailyLimit());
+    batch.set(SettingKeys::listeningOn(), m_form.listenOn->isChecked());
+    batch.set(SettingKeys::listenAfterLessonMinutes(), m_form.listenMinutes->value());
+    batch.set(SettingKeys::listenClipsMegabytes(), m_form.clipsMegabytes->value());
     if (!m_context.settings.apply(batch)) {
         m_context.dialogs.message(QStringLiteral("Parlavo!"),
                                   QStringLiteral("The lessons could not be saved: the settings "

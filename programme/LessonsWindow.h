@@ -45,6 +45,9 @@ public:
         QCheckBox* limitOn = nullptr;
         QSpinBox* limitMinutes = nullptr;
         QCheckBox* startAtLogin = nullptr;
+        QCheckBox* listenOn = nullptr;
+        QSpinBox* listenMinutes = nullptr;
+        QSpinBox* clipsMegabytes = nullptr;
         QLabel* skippedRows = nullptr;
         QPushButton* saveLessons = nullptr;
         QPushButton* closeLessons = nullptr;

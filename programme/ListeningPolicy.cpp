@@ -37,6 +37,14 @@ void ListeningPolicy::lessonEnded()
     check();
 }
 
+void ListeningPolicy::otherSoundPlayed(qint64 lengthMs)
+{
+    const QDateTime until = m_time.now().addMSecs(std::max<qint64>(0, lengthMs) + TailMs);
+    if (!m_silentFrom.isValid() || until > m_silentFrom)
+        m_silentFrom = until;
+    check();
+}
+
 ListeningPolicy::Why ListeningPolicy::decide(const QDateTime& now) const
 {
     const bool on = m_settings.value(SettingKeys::listeningOn());

@@ -44,6 +44,9 @@ public:
     bool listenNow() const { return m_listenNow; }
     // A lesson's sound has ended: listen for the minutes the owner set.
     void lessonEnded();
+    // Parlavo plays something besides the phrases (a heard clip played back)
+    // for this long: not heard as the bird.
+    void otherSoundPlayed(qint64 lengthMs);
     // Looks again: something it depends on changed.
     void check();
 

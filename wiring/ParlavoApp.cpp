@@ -8,6 +8,7 @@
 #include "HelpFiles.h"
 #include "JournalService.h"
 #include "LessonService.h"
+#include "ListeningService.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "ProgramDirectory.h"
@@ -27,6 +28,7 @@
 #include "StartupRoutine.h"
 #include "TerminationSignals.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -95,10 +97,19 @@ int runParlavo(int argc, char** argv)
                              QCoreApplication::applicationFilePath());
     std::unique_ptr<LessonService> lessons;
     std::unique_ptr<JournalService> journal;
+    std::unique_ptr<ListeningService> listening;
     const auto openProgramme = [&] {
         programming = ProgrammingWindow::open(context, *mainWindow);
         // Quiet hours and the daily limit hold for programmes too.
         programming->runner().setGate(&lessons->gate());
+        // A programme's silences are listened in.
+        ListeningPolicy* policy = &listening->policy();
+        ScheduleRunner* runner = &programming->runner();
+        QObject::connect(runner, &ScheduleRunner::silenceStarted, policy, &ListeningPolicy::check);
+        QObject::connect(runner, &ScheduleRunner::phaseStarted, policy, &ListeningPolicy::check);
+        QObject::connect(runner, &ScheduleRunner::finished, policy, &ListeningPolicy::check);
+        QObject::connect(programming, &QObject::destroyed, policy, &ListeningPolicy::check,
+                         Qt::QueuedConnection);
         return programming.data();
     };
     splash = new SplashWindow(context, [&](bool programmingFirst) -> QWidget* {
@@ -126,10 +137,38 @@ int runParlavo(int argc, char** argv)
         mainWindow->addProgrammeCommand(QStringLiteral("mnu_journal"),
                                         QStringLiteral("Training &journal..."),
                                         [&] { journal->openWindow(); });
+        listening = std::make_unique<ListeningService>(
+            context, mainWindow->repeatLoop(), journal->writer(),
+            ListeningPolicy::Inputs{[&] {
+                                        return programming && programming->runner().state() ==
+                                                                  ScheduleRunner::State::Silence;
+                                    },
+                                    [&] { return chooser && chooser->recorder(); }});
+        ListeningPolicy* policy = &listening->policy();
+        QObject::connect(chooser, &SlotChooser::recorderChanged, policy, &ListeningPolicy::check);
+        QObject::connect(&lessons->runner(), &LessonRunner::lessonEnded, policy,
+                         &ListeningPolicy::lessonEnded);
+        // The Lessons window also says whether to listen.
+        QObject::connect(lessons.get(), &LessonService::promptChanged, policy,
+                         &ListeningPolicy::check);
+        QAction* listenNow = mainWindow->addProgrammeCommand(
+            QStringLiteral("mnu_listen"), QStringLiteral("&Listen to my bird"), [] {});
+        listenNow->setCheckable(true);
+        QObject::connect(listenNow, &QAction::toggled, policy, &ListeningPolicy::setListenNow);
         mainWindow->setHandPlayCheck([&] { return lessons->mayPlayByHand(); });
-        QObject::connect(lessons.get(), &LessonService::promptChanged, mainWindow,
-                         [&] { mainWindow->setRestingPrompt(lessons->prompt()); });
-        mainWindow->setRestingPrompt(lessons->prompt());
+        const auto showPrompt = [&] {
+            const QString lessonsPrompt = lessons->prompt();
+            const QString listeningPrompt = listening->prompt();
+            mainWindow->setRestingPrompt(listeningPrompt.isEmpty() ? lessonsPrompt
+                                         : lessonsPrompt.isEmpty()
+                                             ? listeningPrompt
+                                             : lessonsPrompt + QStringLiteral(" \u00b7 ") +
+                                                   listeningPrompt);
+        };
+        QObject::connect(lessons.get(), &LessonService::promptChanged, mainWindow, showPrompt);
+        QObject::connect(listening.get(), &ListeningService::microphoneChanged, mainWindow,
+                         showPrompt);
+        showPrompt();
         mainWindow->setProgrammeOpener([&] { openProgramme(); });
         if (programmingFirst)
             return openProgramme();
@@ -143,6 +182,7 @@ int runParlavo(int argc, char** argv)
     // they go first.
     delete programming;
     lessons.reset();
+    listening.reset();
     delete mainWindow;
     // Last: the main window's end of play is the journal's last entry.
     journal.reset();

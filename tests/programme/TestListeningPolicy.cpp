@@ -22,6 +22,7 @@ private slots:
     void listensForTheSetMinutesAfterALesson();
     void theRecorderAlwaysComesFirst();
     void listenNowNeedsNoStoredSwitchAndEndsWhenStopped();
+    void aClipPlayedBackIsNotHeardAsTheBird();
 
 private:
     using Why = ListeningPolicy::Why;
@@ -138,6 +139,25 @@ void TestListeningPolicy::listenNowNeedsNoStoredSwitchAndEndsWhenStopped()
     m_policy->setListenNow(false);
     QVERIFY(!m_policy->microphoneOpen());
     QCOMPARE(m_policy->why(), Why::Off);
+}
+
+void TestListeningPolicy::aClipPlayedBackIsNotHeardAsTheBird()
+{
+    m_policy->setListenNow(true);
+    m_policy->otherSoundPlayed(1500);
+    QCOMPARE(m_policy->why(), Why::Sounding);
+    m_env->time.advance(1900ms);
+    QVERIFY(!m_policy->microphoneOpen());
+    m_env->time.advance(200ms);
+    QVERIFY(m_policy->microphoneOpen());
+    // A shorter sound does not cut short the wait for a longer one.
+    m_loop->play(1, RepeatLoop::Source::Hand);
+    m_loop->stop(RepeatLoop::StopReason::User);
+    m_policy->otherSoundPlayed(100);
+    m_env->time.advance(1s);
+    QVERIFY(!m_policy->microphoneOpen());
+    m_env->time.advance(1600ms);
+    QVERIFY(m_policy->microphoneOpen());
 }
 
 QTEST_GUILESS_MAIN(TestListeningPolicy)

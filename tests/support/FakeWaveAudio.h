@@ -168,7 +168,10 @@ public:
     {
         return std::make_unique<FakeInputLevels>(inputFeed);
     }
+    ListeningAudio* listening() override { return listeningToGive; }
     FakeInputFeed inputFeed;
+    // None: this machine cannot listen.
+    ListeningAudio* listeningToGive = nullptr;
 
     QHash<QString, qint64> lengths; // file name -> milliseconds
     // Players hold the files they open and "save" writes files, as the real
