@@ -4,13 +4,11 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCursor>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
 
-#include <algorithm>
 #include <cmath>
 
 JournalChart::JournalChart(QWidget* parent) : QChartView(parent)
@@ -142,9 +140,7 @@ void JournalChart::showDays(const QList<JournalDays::Day>& days)
     series->attachAxis(x);
     series->attachAxis(y);
     showAttempts(x);
-    const QList<QLegendMarker*> markers = c->legend()->markers();
-    c->legend()->setVisible(std::any_of(markers.begin(), markers.end(),
-                                        [](const QLegendMarker* m) { return m->isVisible(); }));
+    c->legend()->setVisible(!m_sets.isEmpty() || !m_lines.isEmpty());
 }
 
 void JournalChart::showAttempts(QAbstractAxis* days)
@@ -170,12 +166,10 @@ void JournalChart::showAttempts(QAbstractAxis* days)
     counts->setGridLineVisible(false);
     c->addAxis(counts, Qt::AlignRight);
 
-    const QStringList barred = phrases();
     for (const QString& phrase : heard) {
         auto* line = new QLineSeries;
         const bool unknown = phrase.isEmpty();
-        line->setName(unknown ? QStringLiteral("Unknown (heard)")
-                              : QStringLiteral("%1 (heard)").arg(phrase));
+        line->setName(QStringLiteral("Heard: ") + (unknown ? unknownPhrase() : phrase));
         QPen pen(unknown ? QColor(110, 110, 110) : colourOf(phrase).darker(150));
         pen.setWidthF(2.5);
         if (unknown)
@@ -194,11 +188,6 @@ void JournalChart::showAttempts(QAbstractAxis* days)
         c->addSeries(line);
         line->attachAxis(days);
         line->attachAxis(counts);
-        // A phrase with bars has its colour in the legend already.
-        if (barred.contains(phrase)) {
-            for (QLegendMarker* marker : c->legend()->markers(line))
-                marker->setVisible(false);
-        }
         m_lines.insert(phrase, line);
     }
 }
