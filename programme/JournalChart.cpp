@@ -4,6 +4,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCursor>
+#include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
@@ -37,21 +38,56 @@ QStringList JournalChart::phrases() const
     return names;
 }
 
+QString JournalChart::unknownPhrase()
+{
+    return QStringLiteral("unknown");
+}
+
 QString JournalChart::figures(const QString& phrase, int index) const
 {
     if (index < 0 || index >= m_days.size())
         return {};
     const JournalDays::Day& day = m_days[index];
-    return QStringLiteral("%1\n%2: %3 min\nAll phrases that day: %4 min")
-        .arg(QLocale().toString(day.date, QLocale::LongFormat), phrase,
-             QString::number(day.minutesByPhrase.value(phrase), 'f', 1),
-             QString::number(day.totalMinutes(), 'f', 1));
+    QString text = QLocale().toString(day.date, QLocale::LongFormat);
+    if (!phrase.isEmpty())
+        text += QStringLiteral("\n%1: %2 min")
+                    .arg(phrase, QString::number(day.minutesByPhrase.value(phrase), 'f', 1));
+    text += QStringLiteral("\nAll phrases that day: %1 min")
+                .arg(QString::number(day.totalMinutes(), 'f', 1));
+    for (const QString& heard : JournalDays::heardPhrases({day}, phrases())) {
+        text += QStringLiteral("\nAttempts heard like %1: %2")
+                    .arg(heard.isEmpty() ? QStringLiteral("no phrase") : heard,
+                         QString::number(day.attemptsByPhrase.value(heard)));
+    }
+    return text;
 }
+
+QLineSeries* JournalChart::attemptsLine(const QString& phrase) const
+{
+    return m_lines.value(phrase);
+}
+
+namespace {
+
+// A step of 1, 2 or 5 times a power of ten that marks `highest` in at most
+// six steps, so that counts read as whole numbers.
+double countStep(double highest)
+{
+    for (double power = 1;; power *= 10) {
+        for (double step : {power, 2 * power, 5 * power}) {
+            if (highest / step <= 6)
+                return step;
+        }
+    }
+}
+
+} // namespace
 
 void JournalChart::showDays(const QList<JournalDays::Day>& days)
 {
     m_days = days;
     m_sets.clear();
+    m_lines.clear();
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes())
@@ -103,5 +139,55 @@ void JournalChart::showDays(const QList<JournalDays::Day>& days)
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
-    c->legend()->setVisible(!m_sets.isEmpty());
+    showAttempts(x);
+    c->legend()->setVisible(!m_sets.isEmpty() || !m_lines.isEmpty());
+}
+
+void JournalChart::showAttempts(QAbstractAxis* days)
+{
+    const QStringList heard = JournalDays::heardPhrases(m_days, phrases());
+    if (heard.isEmpty())
+        return;
+    QChart* c = chart();
+    int highest = 0;
+    for (const JournalDays::Day& day : m_days) {
+        for (int count : day.attemptsByPhrase)
+            highest = std::max(highest, count);
+    }
+    auto* counts = new QValueAxis;
+    counts->setTitleText(QStringLiteral("Attempts heard"));
+    counts->setLabelFormat(QStringLiteral("%.0f"));
+    const double step = countStep(highest);
+    counts->setRange(0, std::ceil((highest + 0.5) / step) * step);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
+    counts->setTickInterval(step);
+    // The minutes' grid is the one drawn; a second would cross it.
+    counts->setGridLineVisible(false);
+    c->addAxis(counts, Qt::AlignRight);
+
+    for (const QString& phrase : heard) {
+        auto* line = new QLineSeries;
+        const bool unknown = phrase.isEmpty();
+        line->setName(QStringLiteral("Heard: ") + (unknown ? unknownPhrase() : phrase));
+        QPen pen(unknown ? QColor(110, 110, 110) : colourOf(phrase).darker(150));
+        pen.setWidthF(2.5);
+        if (unknown)
+            pen.setStyle(Qt::DashLine);
+        line->setPen(pen);
+        line->setPointsVisible(true);
+        line->setMarkerSize(7);
+        for (int i = 0; i < m_days.size(); ++i)
+            line->append(i, m_days[i].attemptsByPhrase.value(phrase));
+        connect(line, &QLineSeries::hovered, this, [this, phrase](const QPointF& point, bool on) {
+            if (on)
+                QToolTip::showText(QCursor::pos(), figures(phrase, qRound(point.x())), this);
+            else
+                QToolTip::hideText();
+        });
+        c->addSeries(line);
+        line->attachAxis(days);
+        line->attachAxis(counts);
+        m_lines.insert(phrase, line);
+    }
 }

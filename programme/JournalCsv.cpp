@@ -43,7 +43,8 @@ QString line(const QStringList& fields)
 } // namespace
 
 QByteArray document(const QList<Journal::Stretch>& stretches,
-                    const QList<Journal::MissedLesson>& missed)
+                    const QList<Journal::MissedLesson>& missed,
+                    const QList<Journal::HeardAttempt>& heard)
 {
     QList<Row> rows;
     for (const Journal::Stretch& s : stretches) {
@@ -55,21 +56,30 @@ QByteArray document(const QList<Journal::Stretch>& stretches,
                       s.open     ? QStringLiteral("Still playing")
                       : s.ending ? Journal::label(*s.ending)
                                  : QString(),
-                      QString::number(s.pauseMs / 1000.0, 'f', 1)}});
+                      QString::number(s.pauseMs / 1000.0, 'f', 1), QString()}});
     }
     for (const Journal::MissedLesson& m : missed) {
         rows.append({m.startMs,
                      {QStringLiteral("missed lesson"), localTime(m.startMs, m.utcOffsetSecs),
                       localTime(m.endMs, m.utcOffsetSecs), QStringLiteral("0.00"), m.phrase,
                       QString(), m.slot == 0 ? QString() : QString::number(m.slot),
-                      Journal::label(Journal::Source::Lesson), Journal::label(m.why), QString()}});
+                      Journal::label(Journal::Source::Lesson), Journal::label(m.why), QString(),
+                      QString()}});
+    }
+    for (const Journal::HeardAttempt& h : heard) {
+        rows.append({h.startMs,
+                     {QStringLiteral("heard"), localTime(h.startMs, h.utcOffsetSecs),
+                      localTime(h.startMs + h.lengthMs, h.utcOffsetSecs),
+                      QString::number(h.lengthMs / 60000.0, 'f', 2), h.phrase, h.clip, QString(),
+                      QString(), QString(), QString(), QString::number(h.score, 'f', 2)}});
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row& a, const Row& b) { return a.startMs < b.startMs; });
-    QString text = line({QStringLiteral("kind"), QStringLiteral("start"), QStringLiteral("end"),
-                         QStringLiteral("minutes"), QStringLiteral("phrase"),
-                         QStringLiteral("file"), QStringLiteral("slot"), QStringLiteral("source"),
-                         QStringLiteral("ended"), QStringLiteral("pause_seconds")});
+    QString text =
+        line({QStringLiteral("kind"), QStringLiteral("start"), QStringLiteral("end"),
+              QStringLiteral("minutes"), QStringLiteral("phrase"), QStringLiteral("file"),
+              QStringLiteral("slot"), QStringLiteral("source"), QStringLiteral("ended"),
+              QStringLiteral("pause_seconds"), QStringLiteral("score")});
     for (const Row& row : rows)
         text += line(row.fields);
     return text.toUtf8();

@@ -7,12 +7,15 @@
 #include <QList>
 
 // The journal as comma-separated values for a spreadsheet: UTF-8, one line
-// a stretch or missed lesson, earliest first, CRLF line ends and quoting as
-// RFC 4180 has them. Times are local, with the offset they had.
+// a stretch, missed lesson or attempt heard, earliest first, CRLF line ends
+// and quoting as RFC 4180 has them. Times are local, with the offset they
+// had. An attempt's file is its clip, its phrase the one it is most like
+// (empty: like none), its score in a column of its own.
 namespace JournalCsv {
 
 QByteArray document(const QList<Journal::Stretch>& stretches,
-                    const QList<Journal::MissedLesson>& missed);
+                    const QList<Journal::MissedLesson>& missed,
+                    const QList<Journal::HeardAttempt>& heard = {});
 
 // One field, quoted when it holds a comma, a quote or a line break.
 QString field(const QString& text);

@@ -3,6 +3,8 @@
 
 #include "WallClock.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace JournalDays {
@@ -30,7 +32,7 @@ QList<Day> minutesPerDay(const QList<Journal::Stretch>& stretches, QDate first, 
         return days;
     QList<qint64> starts; // starts[i] begins days[i]; the last entry ends the span
     for (QDate d = first; d <= last; d = d.addDays(1)) {
-        days.append(Day{d, {}});
+        days.append(Day{d, {}, {}});
         starts.append(bounds(d, zone).first);
     }
     starts.append(bounds(last, zone).second);
@@ -50,6 +52,45 @@ QList<Day> minutesPerDay(const QList<Journal::Stretch>& stretches, QDate first, 
         }
     }
     return days;
+}
+
+QList<Day> withAttempts(QList<Day> days, const QList<Journal::HeardAttempt>& heard,
+                        const QTimeZone& zone)
+{
+    if (days.isEmpty())
+        return days;
+    QList<qint64> starts; // as in minutesPerDay: the last entry ends the span
+    for (const Day& day : days)
+        starts.append(bounds(day.date, zone).first);
+    starts.append(bounds(days.back().date, zone).second);
+    for (const Journal::HeardAttempt& h : heard) {
+        if (h.startMs < starts.front() || h.startMs >= starts.back())
+            continue;
+        const auto it = std::upper_bound(starts.begin(), starts.end(), h.startMs);
+        ++days[(it - starts.begin()) - 1].attemptsByPhrase[h.phrase];
+    }
+    return days;
+}
+
+QStringList heardPhrases(const QList<Day>& days, const QStringList& barOrder)
+{
+    QSet<QString> heard;
+    for (const Day& day : days) {
+        for (auto it = day.attemptsByPhrase.cbegin(); it != day.attemptsByPhrase.cend(); ++it)
+            heard.insert(it.key());
+    }
+    QStringList names;
+    for (const QString& phrase : barOrder) {
+        if (heard.remove(phrase))
+            names.append(phrase);
+    }
+    const bool unknown = heard.remove(QString());
+    QStringList others = heard.values();
+    others.sort();
+    names += others;
+    if (unknown)
+        names.append(QString());
+    return names;
 }
 
 QMap<QString, double> totals(const QList<Day>& days)

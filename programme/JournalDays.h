@@ -17,6 +17,8 @@ namespace JournalDays {
 struct Day {
     QDate date;
     QMap<QString, double> minutesByPhrase;
+    // Attempts heard, by the phrase each is most like; "" for like none.
+    QMap<QString, int> attemptsByPhrase;
     double totalMinutes() const;
 };
 
@@ -27,6 +29,15 @@ std::pair<qint64, qint64> bounds(QDate date, const QTimeZone& zone);
 // sound included.
 QList<Day> minutesPerDay(const QList<Journal::Stretch>& stretches, QDate first, QDate last,
                          const QTimeZone& zone);
+
+// The days with the attempts heard on each counted in. An attempt counts on
+// the day it began, by the same local midnights as the minutes.
+QList<Day> withAttempts(QList<Day> days, const QList<Journal::HeardAttempt>& heard,
+                        const QTimeZone& zone);
+
+// Every phrase heard on any of the days: those of `barOrder` first in that
+// order, then the others by name, "" (like none) last.
+QStringList heardPhrases(const QList<Day>& days, const QStringList& barOrder);
 
 // Minutes per phrase over the days.
 QMap<QString, double> totals(const QList<Day>& days);

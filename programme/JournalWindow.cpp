@@ -12,6 +12,7 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 #include "TimeSource.h"
+#include "WaveAudio.h"
 #include "WindowAccessibility.h"
 #include "WindowLook.h"
 
@@ -26,7 +27,10 @@
 #include <QSaveFile>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -127,7 +131,9 @@ void JournalWindow::buildControls()
     dayRow->addWidget(m_form.shownDay);
     dayRow->addStretch();
     dayColumn->addLayout(dayRow);
-    m_form.dayTable = new QTableWidget(0, 7, client);
+    m_form.dayTabs = new QTabWidget(client);
+    m_form.dayTabs->setObjectName(QStringLiteral("dayTabs"));
+    m_form.dayTable = new QTableWidget(0, 7, m_form.dayTabs);
     m_form.dayTable->setObjectName(QStringLiteral("dayTable"));
     m_form.dayTable->setHorizontalHeaderLabels({QStringLiteral("Start"), QStringLiteral("End"),
                                                 QStringLiteral("Minutes"), QStringLiteral("Phrase"),
@@ -138,7 +144,21 @@ void JournalWindow::buildControls()
     m_form.dayTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_form.dayTable->horizontalHeader()->setStretchLastSection(true);
     m_form.dayTable->setMinimumHeight(160);
-    dayColumn->addWidget(m_form.dayTable);
+    m_form.dayTabs->addTab(m_form.dayTable, QStringLiteral("&Played"));
+
+    m_form.heardTable = new QTableWidget(0, HeardColumns, m_form.dayTabs);
+    m_form.heardTable->setObjectName(QStringLiteral("heardTable"));
+    m_form.heardTable->setHorizontalHeaderLabels(
+        {QStringLiteral("Time"), QStringLiteral("Length (s)"), QStringLiteral("Like"),
+         QStringLiteral("Score"), QStringLiteral("Play"), QStringLiteral("Keep"),
+         QStringLiteral("Delete")});
+    m_form.heardTable->setAccessibleName(QStringLiteral("Attempts heard on the day"));
+    m_form.heardTable->verticalHeader()->setVisible(false);
+    m_form.heardTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_form.heardTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_form.heardTable->horizontalHeader()->setSectionResizeMode(HeardLike, QHeaderView::Stretch);
+    m_form.dayTabs->addTab(m_form.heardTable, QString());
+    dayColumn->addWidget(m_form.dayTabs);
     tables->addLayout(dayColumn, 3);
 
     auto* totalsColumn = new QVBoxLayout;
@@ -285,6 +305,9 @@ void JournalWindow::reload()
             m_form.status->hide();
         }
         m_days = JournalDays::minutesPerDay(stretches, first, last, m_keeper.zone());
+        // A journal from before listening has no attempts to read until the
+        // writer brings it up to date: that is no trouble to tell.
+        m_days = JournalDays::withAttempts(m_days, m_db.heardAttempts(from, to), m_keeper.zone());
     } else {
         m_days = JournalDays::minutesPerDay({}, first, last, m_keeper.zone());
     }
@@ -311,9 +334,10 @@ void JournalWindow::showDay()
 {
     QTableWidget* table = m_form.dayTable;
     table->setRowCount(0);
+    const auto [from, to] = JournalDays::bounds(m_form.shownDay->date(), m_keeper.zone());
+    showHeard(from, to);
     if (!m_db.isOpen())
         return;
-    const auto [from, to] = JournalDays::bounds(m_form.shownDay->date(), m_keeper.zone());
     const QList<Journal::Stretch> stretches = withSounding(m_db.stretches(from, to), from, to);
     const QList<Journal::MissedLesson> missed = m_db.missedLessons(from, to);
     struct Row {
@@ -353,6 +377,98 @@ void JournalWindow::showDay()
             table->setItem(r, c, item);
         }
     }
+}
+
+void JournalWindow::showHeard(qint64 from, qint64 to)
+{
+    QTableWidget* table = m_form.heardTable;
+    const QList<Journal::HeardAttempt> heard =
+        m_db.isOpen() ? m_db.heardAttempts(from, to) : QList<Journal::HeardAttempt>{};
+    m_form.dayTabs->setTabText(m_form.dayTabs->indexOf(table),
+                               QStringLiteral("&Heard (%1)").arg(heard.size()));
+    table->setRowCount(0);
+    table->setRowCount(static_cast<int>(heard.size()));
+    const QColor gone = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int r = 0; r < heard.size(); ++r) {
+        const Journal::HeardAttempt& h = heard[r];
+        const bool there = QFileInfo(h.clip).isFile();
+        const QStringList texts{clockTime(h.startMs, h.utcOffsetSecs),
+                                QString::number(h.lengthMs / 1000.0, 'f', 1),
+                                h.phrase.isEmpty() ? JournalChart::unknownPhrase() : h.phrase,
+                                QStringLiteral("%1 %").arg(qRound(h.score * 100))};
+        for (int c = 0; c < texts.size(); ++c) {
+            auto* item = cell(texts[c]);
+            if (c == HeardLike && !h.phrase.isEmpty())
+                item->setData(Qt::DecorationRole, JournalChart::colourOf(h.phrase));
+            if (c == HeardLength || c == HeardScore)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!there) {
+                item->setForeground(gone);
+                item->setToolTip(QStringLiteral("The clip is no longer on the disk."));
+            }
+            table->setItem(r, c, item);
+        }
+
+        auto* play = new QToolButton(table);
+        play->setObjectName(QStringLiteral("playHeard"));
+        play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        play->setAccessibleName(QStringLiteral("Play the clip"));
+        play->setToolTip(there ? QStringLiteral("Play the clip")
+                               : QStringLiteral("The clip is no longer on the disk."));
+        play->setEnabled(there);
+        play->setAutoRaise(true);
+        connect(play, &QToolButton::clicked, this, [this, h] { playHeard(h); });
+        table->setCellWidget(r, HeardPlay, play);
+
+        auto* star = new QToolButton(table);
+        star->setObjectName(QStringLiteral("starHeard"));
+        star->setCheckable(true);
+        star->setChecked(h.starred);
+        star->setText(h.starred ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+        star->setAccessibleName(QStringLiteral("Keep the clip"));
+        star->setToolTip(QStringLiteral("A starred clip is kept when room is made for new ones."));
+        star->setAutoRaise(true);
+        connect(star, &QToolButton::toggled, this, [this, star, id = h.id](bool on) {
+            star->setText(on ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
+            m_writer.setStarred(id, on);
+        });
+        table->setCellWidget(r, HeardStar, star);
+
+        auto* remove = new QToolButton(table);
+        remove->setObjectName(QStringLiteral("deleteHeard"));
+        remove->setText(QStringLiteral("Delete"));
+        remove->setAccessibleName(QStringLiteral("Delete the attempt and its clip"));
+        remove->setAutoRaise(true);
+        connect(remove, &QToolButton::clicked, this, [this, h] { deleteHeard(h); });
+        table->setCellWidget(r, HeardDelete, remove);
+    }
+}
+
+void JournalWindow::playHeard(const Journal::HeardAttempt& heard)
+{
+    // The sound plays one thing at a time: a clip replaces the one before.
+    m_playing = heard.clip;
+    if (!m_context.audio.sound().play(heard.clip, false)) {
+        m_playing.clear();
+        m_context.dialogs.message(this, QStringLiteral("Parlavo!"),
+                                  QStringLiteral("The clip could not be played: ") + heard.clip,
+                                  MessageStyle::Critical);
+    }
+}
+
+void JournalWindow::deleteHeard(const Journal::HeardAttempt& heard)
+{
+    const QString text =
+        QStringLiteral("Do you want to delete the attempt heard at %1 and its clip?")
+            .arg(clockTime(heard.startMs, heard.utcOffsetSecs));
+    if (m_context.dialogs.message(this, QStringLiteral("Parlavo!"), text,
+                                  MessageStyle::YesNoQuestionDefaultNo) != Answer::Yes)
+        return;
+    if (m_playing == heard.clip) {
+        m_context.audio.sound().stop();
+        m_playing.clear();
+    }
+    m_writer.removeHeard(heard.id, heard.clip);
 }
 
 void JournalWindow::forgetChanged()
@@ -399,13 +515,15 @@ bool JournalWindow::exportCsv()
         return false;
     QList<Journal::Stretch> stretches;
     QList<Journal::MissedLesson> missed;
+    QList<Journal::HeardAttempt> heard;
     if (readable()) {
         const qint64 from = JournalDays::bounds(first, m_keeper.zone()).first;
         const qint64 to = JournalDays::bounds(last, m_keeper.zone()).second;
         stretches = withSounding(m_db.stretches(from, to), from, to);
         missed = m_db.missedLessons(from, to);
+        heard = m_db.heardAttempts(from, to);
     }
-    const QByteArray csv = JournalCsv::document(stretches, missed);
+    const QByteArray csv = JournalCsv::document(stretches, missed, heard);
     if (!writeWhole(path, [&](QIODevice& d) { return d.write(csv) == csv.size(); })) {
         m_context.dialogs.message(this, QStringLiteral("Parlavo!"),
                                   QStringLiteral("The journal could not be written to ") + path,

@@ -17,10 +17,12 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTabWidget;
 
 // The "Training journal" window: minutes of sound per day and phrase over a
-// span, the stretches and missed lessons of one day, totals per phrase, and
-// export of what is shown.
+// span with the attempts heard per day, the stretches and missed lessons of
+// one day and what was heard on it, totals per phrase, and export of what is
+// shown.
 class JournalWindow : public QWidget {
     Q_OBJECT
 public:
@@ -48,7 +50,9 @@ public:
         QDateEdit* spanTo = nullptr;
         JournalChart* chart = nullptr;
         QDateEdit* shownDay = nullptr;
+        QTabWidget* dayTabs = nullptr;
         QTableWidget* dayTable = nullptr;
+        QTableWidget* heardTable = nullptr;
         QTableWidget* totalsTable = nullptr;
         QLabel* status = nullptr;
         QCheckBox* forgetOn = nullptr;
@@ -62,10 +66,25 @@ public:
     // The colour of a missed lesson's row in the day's table.
     static QColor missedColour();
 
+    // The heard table's columns; the last three hold a button each.
+    enum HeardColumn {
+        HeardTime,
+        HeardLength,
+        HeardLike,
+        HeardScore,
+        HeardPlay,
+        HeardStar,
+        HeardDelete,
+        HeardColumns
+    };
+
 private:
     void buildControls();
     void showDay();
     void showTotals();
+    void showHeard(qint64 from, qint64 to);
+    void playHeard(const Journal::HeardAttempt& heard);
+    void deleteHeard(const Journal::HeardAttempt& heard);
     void forgetChanged();
     QDate today() const;
     QList<Journal::Stretch> withSounding(QList<Journal::Stretch> stretches, qint64 from,
@@ -78,4 +97,5 @@ private:
     JournalDatabase m_db;
     Form m_form;
     QList<JournalDays::Day> m_days;
+    QString m_playing; // the clip last handed to the sound
 };

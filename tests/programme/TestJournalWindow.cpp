@@ -17,9 +17,12 @@
 #include <QDateEdit>
 #include <QImage>
 #include <QLabel>
+#include <QLineSeries>
 #include <QSpinBox>
 #include <QStackedBarSeries>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -48,6 +51,22 @@ Journal::Stretch stretch(const QString& phrase, qint64 from, qint64 to)
     return s;
 }
 
+// "Hello@2026-03-29T03:30:00+02:00": an attempt like Hello at that instant;
+// nothing before the "@": like none of the phrases.
+Journal::HeardAttempt heard(const QString& text)
+{
+    Journal::HeardAttempt h;
+    h.phrase = text.section('@', 0, 0);
+    const QDateTime when = QDateTime::fromString(text.section('@', 1), Qt::ISODate);
+    h.startMs = when.toMSecsSinceEpoch();
+    h.utcOffsetSecs = when.offsetFromUtc();
+    h.lengthMs = 1200;
+    h.score = 0.87;
+    h.clip = QStringLiteral("/nowhere/clip.flac");
+    h.clipBytes = 100;
+    return h;
+}
+
 QStringList lines(const QString& path)
 {
     QFile file(path);
@@ -73,9 +92,14 @@ private slots:
     void csvQuotesAsSpreadsheetsRead();
     void forgettingOldEntriesIsAStoredChoice();
     void anUnreadableJournalSaysSo();
+    void theCurveCountsAttemptsPerDay_data();
+    void theCurveCountsAttemptsPerDay();
+    void theHeardListPlaysKeepsAndDeletes();
 
 private:
     void seed();
+    void addHeard(const QList<Journal::HeardAttempt>& attempts);
+    QToolButton* heardButton(int row, int column) const;
     void open();
     QList<qreal> valuesOf(const QString& phrase) const;
 
@@ -128,6 +152,19 @@ void TestJournalWindow::seed()
     add(stretch("Hello", at(3, 1, {8, 0}), at(3, 1, {8, 5})));    // 5 min
     QVERIFY(db.addMissed({0, at(3, 1, {7, 0}), at(3, 1, {7, 15}), 3600, QStringLiteral("Hello"), 1,
                           Journal::MissedWhy::NotRunning}));
+}
+
+void TestJournalWindow::addHeard(const QList<Journal::HeardAttempt>& attempts)
+{
+    JournalDatabase db(m_path, QStringLiteral("heard-seed"));
+    QVERIFY(db.openForWriting().ok());
+    for (const Journal::HeardAttempt& h : attempts)
+        QVERIFY(db.addHeard(h) != 0);
+}
+
+QToolButton* TestJournalWindow::heardButton(int row, int column) const
+{
+    return qobject_cast<QToolButton*>(m_window->form().heardTable->cellWidget(row, column));
 }
 
 void TestJournalWindow::open()
@@ -238,9 +275,9 @@ void TestJournalWindow::exportWritesTheSpanAsCsvAndTheChartAsPng()
     const QStringList rows = lines(csv);
     QCOMPARE(rows.size(), 1 + 4 + 1); // header, 3 stretches and a missed lesson, end
     QCOMPARE(rows[0], QStringLiteral("kind,start,end,minutes,phrase,file,slot,source,ended,"
-                                     "pause_seconds"));
+                                     "pause_seconds,score"));
     QCOMPARE(rows[1], QStringLiteral("sound,2026-02-27T09:00:00+01:00,2026-02-27T09:10:00+01:00,"
-                                     "10.00,Hello,/data/Hello.wav,1,By hand,Stopped,1.0"));
+                                     "10.00,Hello,/data/Hello.wav,1,By hand,Stopped,1.0,"));
     QVERIFY(rows[2].startsWith("sound,2026-02-28T23:50:00+01:00"));
     QVERIFY(rows[3].startsWith("missed lesson,2026-03-01T07:00:00+01:00"));
     QCOMPARE(rows[5], QString());
@@ -270,8 +307,23 @@ void TestJournalWindow::csvQuotesAsSpreadsheetsRead()
     const QString text = QString::fromUtf8(JournalCsv::document({s}, {}));
     QCOMPARE(text.section("\r\n", 1),
              QStringLiteral("sound,2026-03-01T08:00:00+01:00,2026-03-01T08:01:00+01:00,1.00,"
-                            "\"Hi, \"\"bird\"\"\",\"/data/two\nlines.wav\",1,By hand,Stopped,1.0"
+                            "\"Hi, \"\"bird\"\"\",\"/data/two\nlines.wav\",1,By hand,Stopped,1.0,"
                             "\r\n"));
+    // An attempt heard: its clip as the file, the phrase it is most like or
+    // nothing, its score last; each line as many fields as the header.
+    Journal::HeardAttempt h = heard(Odd + "@2026-03-01T08:00:30+01:00");
+    Journal::HeardAttempt unknown = heard("@2026-03-01T07:00:00+01:00");
+    unknown.lengthMs = 90000;
+    unknown.score = 0.314;
+    const QStringList rows =
+        QString::fromUtf8(JournalCsv::document({s}, {}, {h, unknown})).split("\r\n");
+    QCOMPARE(rows.value(1), QStringLiteral("heard,2026-03-01T07:00:00+01:00,"
+                                           "2026-03-01T07:01:30+01:00,1.50,,/nowhere/clip.flac,"
+                                           ",,,,0.31"));
+    QVERIFY(rows.value(2).startsWith("sound,"));
+    QCOMPARE(rows.value(3), QStringLiteral("heard,2026-03-01T08:00:30+01:00,"
+                                           "2026-03-01T08:00:31+01:00,0.02,\"Hi, \"\"bird\"\"\","
+                                           "/nowhere/clip.flac,,,,,0.87"));
     QCOMPARE(JournalCsv::field(QStringLiteral("Grüß dich")), QStringLiteral("Grüß dich"));
 }
 
@@ -309,6 +361,145 @@ void TestJournalWindow::anUnreadableJournalSaysSo()
     QVERIFY(m_window->form().status->text().startsWith("The journal cannot be read now"));
     QCOMPARE(m_window->shownDays().size(), 7);
     QCOMPARE(m_window->form().dayTable->rowCount(), 0);
+}
+
+void TestJournalWindow::theCurveCountsAttemptsPerDay_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("attempts");
+    // Per line, the phrase ("" like none) and its count on each day.
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("no attempts, no lines")
+        << QDate(2026, 2, 27) << QDate(2026, 3, 1) << QStringList{} << QStringList{};
+    QTest::newRow("two phrases and unknown, split at midnight")
+        << QDate(2026, 2, 27) << QDate(2026, 3, 1)
+        << QStringList{"Hello@2026-02-28T23:59:59+01:00", "Hello@2026-03-01T00:00:00+01:00",
+                       "Hello@2026-03-01T08:00:00+01:00", Odd + "@2026-02-27T12:00:00+01:00",
+                       "@2026-02-28T10:00:00+01:00",      "@2026-02-28T11:00:00+01:00",
+                       "Hello@2026-02-26T23:59:00+01:00", "@2026-03-02T00:00:00+01:00"}
+        << QStringList{"Hello: 0 1 2", Odd + ": 1 0 0", ": 0 2 0"};
+    QTest::newRow("the clocks go forward: 23 hours")
+        << QDate(2026, 3, 28) << QDate(2026, 3, 30)
+        << QStringList{"Hello@2026-03-29T00:30:00+01:00", "Hello@2026-03-29T03:30:00+02:00",
+                       "Hello@2026-03-29T23:59:00+02:00", "@2026-03-30T00:00:00+02:00",
+                       "Hi@2026-03-28T23:59:00+01:00"}
+        << QStringList{"Hello: 0 3 0", "Hi: 1 0 0", ": 0 0 1"};
+    QTest::newRow("the clocks go back: 25 hours, the hour twice counted once each")
+        << QDate(2026, 10, 24) << QDate(2026, 10, 26)
+        << QStringList{"Hello@2026-10-25T02:30:00+02:00", "Hello@2026-10-25T02:30:00+01:00",
+                       "Hello@2026-10-25T23:30:00+01:00", "@2026-10-26T00:30:00+01:00",
+                       "@2026-10-24T23:30:00+02:00"}
+        << QStringList{"Hello: 0 3 0", ": 1 0 1"};
+}
+
+void TestJournalWindow::theCurveCountsAttemptsPerDay()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, attempts);
+    QFETCH(QStringList, expected);
+    QList<Journal::HeardAttempt> list;
+    for (const QString& text : attempts)
+        list.append(heard(text));
+    addHeard(list);
+    open();
+    const JournalWindow::Form& f = m_window->form();
+    f.spanChoice->setCurrentIndex(JournalWindow::ChosenSpan);
+    f.spanFrom->setDate(from);
+    f.spanTo->setDate(to);
+
+    QChart* chart = f.chart->chart();
+    QStringList shown;
+    for (const QString& line : expected) {
+        const QString phrase = line.section(": ", 0, 0);
+        const QLineSeries* series = f.chart->attemptsLine(phrase);
+        QVERIFY2(series, qPrintable("no line for \"" + phrase + "\""));
+        QStringList counts;
+        for (const QPointF& p : series->points())
+            counts.append(QString::number(p.y()));
+        shown.append(phrase + ": " + counts.join(' '));
+        QCOMPARE(series->pen().color(), phrase.isEmpty()
+                                            ? QColor(110, 110, 110)
+                                            : JournalChart::colourOf(phrase).darker(150));
+    }
+    QCOMPARE(shown, expected);
+    int lineCount = 0;
+    for (QAbstractSeries* series : chart->series())
+        lineCount += qobject_cast<QLineSeries*>(series) ? 1 : 0;
+    QCOMPARE(lineCount, expected.size());
+    const QList<QAbstractAxis*> right = chart->axes(Qt::Vertical);
+    QCOMPARE(right.size(), expected.isEmpty() ? 1 : 2);
+    if (!expected.isEmpty()) {
+        QCOMPARE(right.last()->alignment(), Qt::AlignRight);
+        QCOMPARE(right.last()->titleText(), QStringLiteral("Attempts heard"));
+    }
+}
+
+void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
+{
+    Journal::HeardAttempt kept = heard("Hello@2026-03-01T08:10:00+01:00");
+    kept.clip = m_env->file("heard/one.flac");
+    QVERIFY(QDir().mkpath(m_env->file("heard")));
+    QFile file(kept.clip);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("fLaC") == 4);
+    file.close();
+    Journal::HeardAttempt gone = heard("@2026-03-01T08:20:00+01:00");
+    gone.score = 0.314;
+    addHeard({kept, gone, heard("Hello@2026-02-27T09:05:00+01:00")});
+    open();
+    const JournalWindow::Form& f = m_window->form();
+    QTableWidget* table = f.heardTable;
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (2)"));
+    const QStringList first{"08:10:00", "1.2", "Hello", "87 %"};
+    const QStringList second{"08:20:00", "1.2", "unknown", "31 %"};
+    for (int c = 0; c < first.size(); ++c) {
+        QCOMPARE(table->item(0, c)->text(), first[c]);
+        QCOMPARE(table->item(1, c)->text(), second[c]);
+    }
+    QVERIFY(table->item(0, 0)->foreground() != table->item(1, 0)->foreground());
+    QVERIFY(!heardButton(1, JournalWindow::HeardPlay)->isEnabled());
+    QVERIFY(heardButton(0, JournalWindow::HeardPlay)->isEnabled());
+    // The day's figures on the chart tell the attempts too.
+    QVERIFY(f.chart->figures("Hello", 6)
+                .endsWith("\nAttempts heard like Hello: 1\nAttempts heard like no phrase: 1"));
+
+    QTest::mouseClick(heardButton(0, JournalWindow::HeardPlay), Qt::LeftButton);
+    QCOMPARE(m_env->fakeAudio.facility.calls, QStringList{"once " + kept.clip});
+
+    JournalDatabase reader(m_path, QStringLiteral("reader"));
+    QVERIFY(reader.openForReading().ok());
+    const auto stored = [&] { return reader.heardAttempts(at(3, 1, {0, 0}), at(3, 2, {0, 0})); };
+    QTest::mouseClick(heardButton(0, JournalWindow::HeardStar), Qt::LeftButton);
+    m_writer->flush();
+    QVERIFY(stored().value(0).starred);
+    QVERIFY(!stored().value(1).starred);
+
+    m_env->dialogs.willAnswer(Answer::No);
+    QTest::mouseClick(heardButton(0, JournalWindow::HeardDelete), Qt::LeftButton);
+    m_writer->flush();
+    QCOMPARE(m_env->dialogs.shown().last().text,
+             QStringLiteral("Do you want to delete the attempt heard at 08:10:00 and its clip?"));
+    QVERIFY(QFile::exists(kept.clip));
+    QCOMPARE(stored().size(), 2);
+
+    m_env->dialogs.willAnswer(Answer::Yes);
+    QTest::mouseClick(heardButton(0, JournalWindow::HeardDelete), Qt::LeftButton);
+    m_writer->flush();
+    QVERIFY(!QFile::exists(kept.clip));
+    QCOMPARE(stored().size(), 1);
+    QCOMPARE(stored().value(0).phrase, QString());
+    // The clip that played is stopped before it goes.
+    QCOMPARE(m_env->fakeAudio.facility.calls.last(), QStringLiteral("stop"));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, JournalWindow::HeardLike)->text(), QStringLiteral("unknown"));
+
+    f.shownDay->setDate(QDate(2026, 2, 27));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09:05:00"));
+    QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (1)"));
 }
 
 QTEST_MAIN(TestJournalWindow)
