@@ -51,8 +51,10 @@ void JournalService::lessonMissed(const LessonPlanner::Occurrence& lesson,
 
 void JournalService::openWindow()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = new JournalWindow(m_context, *m_writer, *m_keeper);
+        connect(m_window, &JournalWindow::clipPlayed, this, &JournalService::clipPlayed);
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

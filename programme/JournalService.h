@@ -35,6 +35,10 @@ public:
     JournalWriter& writer() { return *m_writer; }
     JournalKeeper& keeper() { return *m_keeper; }
 
+signals:
+    // The window played a heard clip back, this long.
+    void clipPlayed(qint64 lengthMs);
+
 private:
     AppContext& m_context;
     QPointer<QWidget> m_owner;

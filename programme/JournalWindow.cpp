@@ -453,7 +453,10 @@ void JournalWindow::playHeard(const Journal::HeardAttempt& heard)
         m_context.dialogs.message(this, QStringLiteral("Parlavo!"),
                                   QStringLiteral("The clip could not be played: ") + heard.clip,
                                   MessageStyle::Critical);
+        return;
     }
+    // The clip keeps the quarter second before the attempt.
+    emit clipPlayed(heard.lengthMs + 250);
 }
 
 void JournalWindow::deleteHeard(const Journal::HeardAttempt& heard)

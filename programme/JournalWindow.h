@@ -78,6 +78,10 @@ public:
         HeardColumns
     };
 
+signals:
+    // A heard clip began to play, this long.
+    void clipPlayed(qint64 lengthMs);
+
 private:
     void buildControls();
     void showDay();

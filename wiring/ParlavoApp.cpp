@@ -148,6 +148,8 @@ int runParlavo(int argc, char** argv)
         QObject::connect(chooser, &SlotChooser::recorderChanged, policy, &ListeningPolicy::check);
         QObject::connect(&lessons->runner(), &LessonRunner::lessonEnded, policy,
                          &ListeningPolicy::lessonEnded);
+        QObject::connect(journal.get(), &JournalService::clipPlayed, policy,
+                         &ListeningPolicy::otherSoundPlayed);
         // The Lessons window also says whether to listen.
         QObject::connect(lessons.get(), &LessonService::promptChanged, policy,
                          &ListeningPolicy::check);

@@ -466,8 +466,12 @@ void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
     QVERIFY(f.chart->figures("Hello", 6)
                 .endsWith("\nAttempts heard like Hello: 1\nAttempts heard like no phrase: 1"));
 
+    QSignalSpy played(m_window.data(), &JournalWindow::clipPlayed);
     QTest::mouseClick(heardButton(0, JournalWindow::HeardPlay), Qt::LeftButton);
     QCOMPARE(m_env->fakeAudio.facility.calls, QStringList{"once " + kept.clip});
+    // The listening keeps away while the clip sounds: its length with its lead.
+    QCOMPARE(played.size(), 1);
+    QCOMPARE(played.first().first().toLongLong(), kept.lengthMs + 250);
 
     JournalDatabase reader(m_path, QStringLiteral("reader"));
     QVERIFY(reader.openForReading().ok());
