@@ -67,6 +67,14 @@ void TestLessonsWindow::aNewLessonIsSavedWithTheLimits()
     form.quietOn->setChecked(true);
     form.limitOn->setChecked(true);
     form.limitMinutes->setValue(90);
+    // Listening is off until the owner asks, with its own defaults.
+    QVERIFY(!form.listenOn->isChecked());
+    QVERIFY(!form.listenMinutes->isEnabled());
+    QCOMPARE(form.listenMinutes->value(), 15);
+    QCOMPARE(form.clipsMegabytes->value(), 1024);
+    form.listenOn->setChecked(true);
+    form.listenMinutes->setValue(30);
+    form.clipsMegabytes->setValue(200);
     form.saveLessons->click();
 
     const auto read = LessonTimetable::read(m_env->settings);
@@ -76,6 +84,9 @@ void TestLessonsWindow::aNewLessonIsSavedWithTheLimits()
     QCOMPARE(m_env->settings.read(u"quiet"_s, u"from"_s), u"20:00"_s);
     QCOMPARE(m_env->settings.read(u"quiet"_s, u"to"_s), u"07:00"_s);
     QCOMPARE(m_env->settings.read(u"limit"_s, u"minutes"_s), u"90"_s);
+    QCOMPARE(m_env->settings.read(u"listen"_s, u"on"_s), u"1"_s);
+    QCOMPARE(m_env->settings.read(u"listen"_s, u"afterlesson"_s), u"30"_s);
+    QCOMPARE(m_env->settings.read(u"listen"_s, u"clipsmb"_s), u"200"_s);
     // The existing sections are as they were.
     QCOMPARE(m_env->settings.read(u"words"_s, u"word1"_s), u"Hello"_s);
     delete window;

@@ -129,4 +129,18 @@ std::vector<float> readMono(const QString& path, int* rate)
     return mono;
 }
 
+bool writeSamples(const QString& path, const std::vector<float>& mono, int rate)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const sf_count_t frames = static_cast<sf_count_t>(mono.size());
+    const bool written = sf_writef_float(file, mono.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}
+
 } // namespace WaveFixtures

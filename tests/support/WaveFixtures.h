@@ -33,4 +33,7 @@ bool writeFlacClaiming(const QString& path, quint64 claimedFrames);
 // Every sample of a file as mono float, with its rate; empty when unreadable.
 std::vector<float> readMono(const QString& path, int* rate = nullptr);
 
+// Mono samples as a 16-bit WAV.
+bool writeSamples(const QString& path, const std::vector<float>& mono, int rate);
+
 } // namespace WaveFixtures
