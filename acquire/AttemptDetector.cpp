@@ -14,6 +14,10 @@ constexpr size_t FloorFrames = 300; // 3 s of levels
 constexpr size_t FloorReadyFrames = 30;
 constexpr double FloorPercentile = 0.2;
 constexpr double PitchConfidence = 0.6;
+// A sound that holds no pitch and keeps one level for a second (a fan
+// switched on, the room as a microphone first hears it) is the room.
+constexpr size_t SteadyFrames = 100;
+constexpr double SteadySpreadDb = 6.0;
 // Enough to cut an attempt and still keep its lead and the quiet after it.
 constexpr int64_t RingSamples =
     AttemptDetector::LongestSamples + AttemptDetector::LeadSamples + AttemptDetector::Rate;
@@ -97,11 +101,13 @@ void AttemptDetector::frame()
             m_pitchedRun = pitched ? 1 : 0;
             m_pitchedFrames = m_pitchedRun;
             m_quietRun = 0;
+            m_eventLevels.assign(1, static_cast<float>(levelDb));
         } else {
             updateFloor(levelDb);
         }
         return;
     }
+    m_eventLevels.push_back(static_cast<float>(levelDb));
 
     if (levelDb > m_floorDb + StayDb) {
         m_lastLoudEnd = frameEnd;
@@ -113,10 +119,32 @@ void AttemptDetector::frame()
         ++m_quietRun;
         updateFloor(levelDb);
     }
+    if (m_pitchedFrames < PitchedFrames && steadyToTheEnd()) {
+        m_inEvent = false;
+        m_floorNext = 0;
+        m_floorFull = false;
+        for (size_t i = m_eventLevels.size() - SteadyFrames; i < m_eventLevels.size(); ++i)
+            updateFloor(m_eventLevels[i]);
+        return;
+    }
     if (m_quietRun >= QuietFrames)
         finishEvent(false);
     else if (frameEnd - m_eventStart >= LongestSamples)
         finishEvent(true);
+}
+
+bool AttemptDetector::steadyToTheEnd()
+{
+    if (m_eventLevels.size() < SteadyFrames)
+        return false;
+    m_floorScratch.assign(m_eventLevels.end() - static_cast<long>(SteadyFrames),
+                          m_eventLevels.end());
+    const auto low = m_floorScratch.begin() + static_cast<long>(SteadyFrames / 10);
+    const auto high = m_floorScratch.begin() + static_cast<long>(SteadyFrames * 9 / 10);
+    std::nth_element(m_floorScratch.begin(), low, m_floorScratch.end());
+    const float lowDb = *low;
+    std::nth_element(m_floorScratch.begin(), high, m_floorScratch.end());
+    return *high - lowDb <= SteadySpreadDb;
 }
 
 void AttemptDetector::updateFloor(double levelDb)

@@ -54,6 +54,8 @@ private:
     struct Aubio;
     void frame();
     void updateFloor(double levelDb);
+    // The last second of the sound under way kept one level.
+    bool steadyToTheEnd();
     void finishEvent(bool cut);
     std::vector<float> kept(int64_t from, int64_t to) const;
 
@@ -76,6 +78,7 @@ private:
     int m_pitchedFrames = 0; // the longest run of them
     int m_pitchedRun = 0;
     int m_quietRun = 0;
+    std::vector<float> m_eventLevels;
 
     std::vector<HeardAttempt> m_done;
 };

@@ -82,6 +82,8 @@ private slots:
     void soundsThatAreAttemptsAndSoundsThatAreNot_data();
     void soundsThatAreAttemptsAndSoundsThatAreNot();
     void aSlowlyRisingHumIsFollowedNotHeard();
+    void noiseThatSetsInAtOnceIsTheRoomWithinASecond_data();
+    void noiseThatSetsInAtOnceIsTheRoomWithinASecond();
     void aSoundPastTheLongestAttemptIsCutAndThenIsTheRoom();
     void anAttemptKeepsTheQuarterSecondBeforeIt();
 };
@@ -129,6 +131,36 @@ void TestAttemptDetector::soundsThatAreAttemptsAndSoundsThatAreNot()
 
     AttemptDetector detector;
     QCOMPARE(int(detect(s.samples, detector).size()), attempts);
+}
+
+void TestAttemptDetector::noiseThatSetsInAtOnceIsTheRoomWithinASecond_data()
+{
+    QTest::addColumn<double>("silentUntil");
+    QTest::addColumn<double>("hissLevel");
+    // A microphone that gives nothing at all until the room reaches it.
+    QTest::newRow("digital silence, then the room") << 1.0 << 0.003;
+    // A fan switched on: the hiss twenty times louder from one moment on.
+    QTest::newRow("a fan switched on") << 0.0 << 0.04;
+}
+
+void TestAttemptDetector::noiseThatSetsInAtOnceIsTheRoomWithinASecond()
+{
+    QFETCH(double, silentUntil);
+    QFETCH(double, hissLevel);
+    Signal s(8.0);
+    std::normal_distribution<float> hiss(0.0f, static_cast<float>(hissLevel));
+    for (size_t i = 0; i < s.samples.size(); ++i) {
+        if (i < silentUntil * Rate)
+            s.samples[i] = 0.0f;
+        else if (i >= 1.5 * Rate)
+            s.samples[i] += hiss(s.random);
+    }
+    s.tone(4.0, 0.5, 1200, 0.3);
+    AttemptDetector detector;
+    const std::vector<HeardAttempt> heard = detect(s.samples, detector);
+    QCOMPARE(int(heard.size()), 1);
+    QVERIFY(qAbs(heard[0].startSample - 4 * Rate) < Rate / 20);
+    QVERIFY(qAbs(heard[0].endSample - heard[0].startSample - Rate / 2) < Rate / 10);
 }
 
 void TestAttemptDetector::aSlowlyRisingHumIsFollowedNotHeard()
