@@ -25,8 +25,9 @@ JournalChart::JournalChart(QWidget* parent) : QChartView(parent)
 QColor JournalChart::colourOf(const QString& phrase)
 {
     // Even steps round the colour wheel from the name, so a phrase keeps its
-    // colour from one span to the next.
-    const int hue = static_cast<int>(qHash(phrase, 7) % 24) * 15;
+    // colour from one span and one run to the next (qHash is seeded anew
+    // each run).
+    const int hue = static_cast<int>(qChecksum(phrase.toUtf8()) % 24) * 15;
     return QColor::fromHsv(hue, 150, 215);
 }
 
@@ -132,7 +133,7 @@ void JournalChart::showDays(const QList<JournalDays::Day>& days)
         x->setLabelsAngle(-90);
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("Minutes"));
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setLabelFormat(QStringLiteral("%g"));
     y->setRange(0, highest > 0 ? std::ceil(highest * 1.1) : 10);
     y->applyNiceNumbers();
     c->addAxis(x, Qt::AlignBottom);

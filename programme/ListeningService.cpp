@@ -43,7 +43,7 @@ QString ListeningService::prompt() const
 {
     if (!m_policy->microphoneOpen())
         return {};
-    return QStringLiteral("Microphone on: listening to your bird");
+    return QStringLiteral("Mic on: listening to your bird");
 }
 
 void ListeningService::follow(bool open)

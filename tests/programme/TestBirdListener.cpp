@@ -223,7 +223,7 @@ void TestBirdListener::whatIsHeardInTheSilenceReachesTheJournal()
         silence = true;
         listening.policy().check();
         QVERIFY(m_audio->block);
-        QCOMPARE(listening.prompt(), QStringLiteral("Microphone on: listening to your bird"));
+        QCOMPARE(listening.prompt(), QStringLiteral("Mic on: listening to your bird"));
         m_audio->hear(room(5, render(Hello, 6, 0.9, 0), 1), Morning);
         listening.listener()->settle();
         QCoreApplication::processEvents();

@@ -85,6 +85,7 @@ private slots:
     void init();
     void cleanup();
     void theChartShowsMinutesPerDayAndPhrase();
+    void aPhraseKeepsItsColourFromRunToRun();
     void theDayTableShowsStretchesAndMissedLessons();
     void spansFollowTheChoice();
     void whatSoundsNowIsShownAndTheWindowFollowsTheWriter();
@@ -504,6 +505,14 @@ void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09:05:00"));
     QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (1)"));
+}
+
+void TestJournalWindow::aPhraseKeepsItsColourFromRunToRun()
+{
+    // Stated as numbers: a colour made from a hash seeded anew each run
+    // would agree with itself within one run and differ in the next.
+    QCOMPARE(JournalChart::colourOf(QStringLiteral("Hello")).hue(), 300);
+    QCOMPARE(JournalChart::colourOf(QStringLiteral("Pretty Bird")).hue(), 210);
 }
 
 QTEST_MAIN(TestJournalWindow)
