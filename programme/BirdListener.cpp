@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -109,6 +110,8 @@ private:
 
     void run()
     {
+        // Named, so that its share of the processor shows in a process list.
+        pthread_setname_np(pthread_self(), "listening");
         std::unique_lock<std::mutex> lock(m_lock);
         for (;;) {
             m_busy = false;
