@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "AutostartEntry.h"
 #include "ContextHelpKey.h"
+#include "EvenLoudness.h"
 #include "HelpFiles.h"
 #include "JournalService.h"
 #include "LessonService.h"
@@ -126,6 +127,9 @@ int runParlavo(int argc, char** argv)
         mainWindow->addProgrammeCommand(QStringLiteral("mnu_journal"),
                                         QStringLiteral("Training &journal..."),
                                         [&] { journal->openWindow(); });
+        mainWindow->addProgrammeCommand(
+            QStringLiteral("mnu_loudness"), QStringLiteral("Phrase &loudness..."),
+            [&] { mainWindow->evenLoudness().openTargetDialog(mainWindow); });
         mainWindow->setHandPlayCheck([&] { return lessons->mayPlayByHand(); });
         QObject::connect(lessons.get(), &LessonService::promptChanged, mainWindow,
                          [&] { mainWindow->setRestingPrompt(lessons->prompt()); });
