@@ -29,6 +29,28 @@ double flushed(double v)
 // Outputs of the oversampling filter worked out together, in a block the
 // compiler vectorises.
 constexpr std::size_t OutputBlock = 256;
+// The loudest output of one phase of the oversampling filter over `count`
+// frames, with the filter's history before `x` and whole blocks of room
+// after it. Built twice: for processors with AVX2 and FMA (eight outputs
+// at a time), and for any other.
+__attribute__((target_clones("arch=haswell", "default"))) float
+phasePeak(const float* x, std::size_t count, const float* taps, std::size_t history)
+{
+    float peak = 0;
+    for (std::size_t start = 0; start < count; start += OutputBlock) {
+        float acc[OutputBlock] = {};
+        for (std::size_t k = 0; k < history; ++k) {
+            const float tap = taps[k];
+            const float* from = x + start - k;
+            for (std::size_t i = 0; i < OutputBlock; ++i)
+                acc[i] += tap * from[i];
+        }
+        const std::size_t valid = std::min(OutputBlock, count - start);
+        for (std::size_t i = 0; i < valid; ++i)
+            peak = std::max(peak, std::fabs(acc[i]));
+    }
+    return peak;
+}
 } // namespace
 
 LoudnessMeter::LoudnessMeter(int channels, int rate)
@@ -200,21 +222,8 @@ void LoudnessMeter::oversample(const float* frames, std::size_t count)
         for (std::size_t i = 0; i < count; ++i)
             m_work[lead + i] = frames[i * std::size_t(m_channels) + c];
         float peak = 0;
-        for (const std::vector<float>& taps : m_phaseTaps) {
-            for (std::size_t block = 0; block < blocks; ++block) {
-                float acc[OutputBlock] = {};
-                const float* x = m_work.data() + lead + block * OutputBlock;
-                for (std::size_t k = 0; k < m_history; ++k) {
-                    const float tap = taps[k];
-                    const float* from = x - k;
-                    for (std::size_t i = 0; i < OutputBlock; ++i)
-                        acc[i] += tap * from[i];
-                }
-                const std::size_t valid = std::min(OutputBlock, count - block * OutputBlock);
-                for (std::size_t i = 0; i < valid; ++i)
-                    peak = std::max(peak, std::fabs(acc[i]));
-            }
-        }
+        for (const std::vector<float>& taps : m_phaseTaps)
+            peak = std::max(peak, phasePeak(m_work.data() + lead, count, taps.data(), m_history));
         m_truePeak = std::max(m_truePeak, double(peak));
         std::copy(m_work.begin() + long(count), m_work.begin() + long(count + lead),
                   m_past[c].begin());
