@@ -99,6 +99,15 @@ float peakOf(const float* samples, std::size_t count)
     return peak;
 }
 
+// Appends `samples` to `kept` and keeps only its last `count`.
+void keepLast(std::vector<float>& kept, const std::vector<float>& samples, std::size_t count)
+{
+    kept.insert(kept.end(), samples.end() - std::ptrdiff_t(std::min(count, samples.size())),
+                samples.end());
+    if (kept.size() > count)
+        kept.erase(kept.begin(), kept.end() - std::ptrdiff_t(count));
+}
+
 // The true peak of what the state was handed in its last call.
 double lastTruePeak(ebur128_state* state, int channels)
 {
@@ -155,9 +164,7 @@ void Part::measure(const QString& path)
         if (got <= 0 || ebur128_add_frames_float(integrated.get(), out.data(), std::size_t(got)) !=
                             EBUR128_SUCCESS)
             return;
-        history.assign(
-            out.end() - std::min<std::ptrdiff_t>(std::ptrdiff_t(out.size()), FilterLead * channels),
-            out.end());
+        keepLast(history, out, std::size_t(FilterLead * channels));
         at += got;
     }
 
@@ -192,9 +199,7 @@ void Part::measure(const QString& path)
             truePeak = std::max(truePeak, lastTruePeak(peaks.get(), channels));
             peaksFed = false;
         }
-        history.assign(
-            out.end() - std::min<std::ptrdiff_t>(std::ptrdiff_t(out.size()), FilterLead * channels),
-            out.end());
+        keepLast(history, out, std::size_t(FilterLead * channels));
         at += got;
         if (got < wanted)
             break;
@@ -227,10 +232,11 @@ std::optional<Loudness> ofFile(const QString& path, int parts)
                     : 1;
     }
     // libebur128 gates blocks of 400 ms that start every 100 ms. A part
-    // starting on a multiple of 100 ms and handed the 300 ms before it
-    // makes exactly the blocks that straddle its start, and its neighbour
-    // ends where it starts: together the parts make the whole file's blocks,
-    // each once, and the gating over all of them is the whole file's.
+    // starting on a multiple of 100 ms and handed the 300 ms before it (or
+    // all of the file before it, when that is shorter) makes exactly the
+    // blocks that straddle its start, and its neighbour ends where it
+    // starts: together the parts make the whole file's blocks, each once,
+    // and the gating over all of them is the whole file's.
     const sf_count_t step = (sf_count_t(info.samplerate) + 5) / 10;
     const sf_count_t steps = info.frames / step;
     if (info.frames <= 0 || !info.seekable || steps < parts)
@@ -240,7 +246,7 @@ std::optional<Loudness> ofFile(const QString& path, int parts)
         Part& part = measured[std::size_t(k)];
         part.from = steps * k / parts * step;
         part.to = k + 1 < parts ? steps * (k + 1) / parts * step : -1;
-        part.lead = k > 0 ? 3 * step : 0;
+        part.lead = std::min(3 * step, part.from);
     }
     std::vector<std::thread> threads;
     for (std::size_t k = 1; k < measured.size(); ++k)
