@@ -110,24 +110,35 @@ void TestLoudnessMeasurement::aLongFileReadsTheSameInParts_data()
 {
     QTest::addColumn<int>("parts");
     QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("steady");
     const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    QTest::newRow("two") << 2 << wav;
-    QTest::newRow("three") << 3 << wav;
-    QTest::newRow("four") << 4 << wav;
-    QTest::newRow("two, mp3") << 2 << (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+    QTest::newRow("two") << 2 << wav << false;
+    QTest::newRow("three") << 3 << wav << false;
+    QTest::newRow("four") << 4 << wav << false;
+    QTest::newRow("two, mp3") << 2 << (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) << false;
+    // Parts that begin in the middle of a loud sound (at 13.3 s and 26.6 s):
+    // an oversampling filter that starts there from nothing overshoots.
+    QTest::newRow("steady tone, three") << 3 << wav << true;
 }
 
 void TestLoudnessMeasurement::aLongFileReadsTheSameInParts()
 {
     QFETCH(int, parts);
     QFETCH(int, format);
+    QFETCH(bool, steady);
     const bool lossy = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-    const QString path = m_dir.filePath(QStringLiteral("long.%1").arg(format));
+    const QString path = m_dir.filePath(QStringLiteral("long.%1.%2").arg(format).arg(steady));
     const int rate = 44100;
+    // Faded in, as where the file starts the filter starts from nothing too.
+    const auto steadyTone = [](double t) {
+        return 0.8 * std::min(1.0, t / 0.05) * std::sin(2 * M_PI * 997 * t);
+    };
     // Syllables and pauses, loud and quiet stretches the gates tell apart,
     // and the loudest peak, between the last samples before a pause at 20 s,
     // where the second of two parts begins.
     QVERIFY(writeSound(path, 40, rate, 1, format, [&](double t) {
+        if (steady)
+            return steadyTone(t);
         const double inSecond = std::fmod(t, 1.0);
         if (t > 20.0 - 8.0 / rate && t < 20.0)
             return quarterRate(t, rate, 0.9);
@@ -149,7 +160,7 @@ void TestLoudnessMeasurement::aLongFileReadsTheSameInParts()
                             .arg(inParts->truePeakDb)
                             .arg(whole->truePeakDb)));
     // And the peak between samples was found at all.
-    if (!lossy)
+    if (!lossy && !steady)
         QVERIFY2(whole->truePeakDb > -1.5, qPrintable(QString::number(whole->truePeakDb)));
 }
 
