@@ -2,6 +2,7 @@
 #include "RecorderWindow.h"
 
 #include "InputLevelPanel.h"
+#include "NoiseReduction.h"
 #include "TakeWaveform.h"
 #include "TiledBackground.h"
 #include "TrimDetection.h"
@@ -27,6 +28,7 @@
 #include "WindowPlacement.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,12 +61,18 @@ void prepare(WaveDevice& device, const QString& path)
 
 } // namespace
 
+// One take being cleaned: its result is read once the cleaner has finished.
+struct CleaningJob {
+    std::vector<int16_t> result;
+};
+
 RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_chooser(chooser),
       m_session(context.programDir, context.audio.heldPaths()),
-      m_fileSteps(std::make_unique<QThreadPool>())
+      m_fileSteps(std::make_unique<QThreadPool>()), m_cleaners(std::make_unique<QThreadPool>())
 {
     m_fileSteps->setMaxThreadCount(1);
+    m_cleaners->setMaxThreadCount(1);
     setObjectName(QStringLiteral("record"));
     setWindowTitle(QStringLiteral("Record"));
     // A small title bar with a close box, not in the task bar.
@@ -93,6 +101,7 @@ RecorderWindow::~RecorderWindow()
     // A backup still being copied is given up; what is queued after it runs.
     m_session.cancelCopies();
     m_fileSteps->waitForDone();
+    m_cleaners->waitForDone();
 }
 
 void RecorderWindow::connectControls()
@@ -227,9 +236,17 @@ void RecorderWindow::attachInputLevels()
     stripLayout->setContentsMargins(12, 0, 12, 8);
     m_waveform = new TakeWaveform(m_client->width() - 24, strip);
     stripLayout->addWidget(m_waveform);
+    m_noiseReduction = new QCheckBox(QStringLiteral("Reduce background noise"), strip);
+    m_noiseReduction->setObjectName(QStringLiteral("noiseReduction"));
+    m_noiseReduction->setToolTip(
+        QStringLiteral("Lowers the steady hiss and hum of the take; Play lets you hear it "
+                       "before you save."));
+    m_noiseReduction->setChecked(m_context.settings.value(SettingKeys::recorderNoiseReduction()));
+    stripLayout->addWidget(m_noiseReduction);
     layout->addWidget(strip);
     connect(m_waveform, &TakeWaveform::trimChanged, this,
             [this](qint64 first, qint64 end) { mrec->setTrim(first, end); });
+    connect(m_noiseReduction, &QCheckBox::toggled, this, &RecorderWindow::noiseReductionToggled);
     setCentralWidget(column);
 }
 
@@ -248,6 +265,75 @@ void RecorderWindow::showTake()
     const TrimDetection::Range range = TrimDetection::detect(samples, rate);
     m_waveform->setTake(samples, rate, range.first, range.end);
     mrec->setTrim(range.first, range.end);
+    dropTake();
+    m_take = samples;
+    m_takeRate = rate;
+    if (m_noiseReduction->isChecked())
+        startCleaning();
+}
+
+void RecorderWindow::dropTake()
+{
+    m_take.clear();
+    m_takeRate = 0;
+    m_cleaned.clear();
+    m_cleanedInUse = false;
+    m_cleaning.reset(); // a result still coming belongs to no take
+}
+
+void RecorderWindow::noiseReductionToggled(bool on)
+{
+    m_context.settings.setValue(SettingKeys::recorderNoiseReduction(), on);
+    if (on && m_cleaned.empty())
+        startCleaning();
+    else
+        putTakeSound();
+}
+
+void RecorderWindow::startCleaning()
+{
+    if (m_take.empty() || m_cleaning)
+        return;
+    auto job = std::make_shared<CleaningJob>();
+    m_cleaning = job;
+    m_cleaners->start([this, job, samples = m_take, rate = m_takeRate] {
+        job->result = NoiseReduction::cleaned(samples, rate);
+        QMetaObject::invokeMethod(
+            this, [this, job] { cleaningDone(job); }, Qt::QueuedConnection);
+    });
+}
+
+void RecorderWindow::cleaningDone(const std::shared_ptr<CleaningJob>& job)
+{
+    if (job != m_cleaning)
+        return; // a take since, or Save took it already
+    m_cleaning.reset();
+    m_cleaned = std::move(job->result);
+    putTakeSound();
+}
+
+// Save writes what the box says: a cleaning under way is waited for (a take
+// is at most the recording limit long, so this is short).
+void RecorderWindow::finishCleaning()
+{
+    if (!m_noiseReduction->isChecked() || !m_cleaning)
+        return;
+    m_cleaners->waitForDone();
+    const std::shared_ptr<CleaningJob> job = m_cleaning;
+    cleaningDone(job);
+}
+
+// The player sounds and saves the take as the box says, and the waveform
+// shows it, handles where they are.
+void RecorderWindow::putTakeSound()
+{
+    const bool clean = m_noiseReduction->isChecked() && !m_cleaned.empty();
+    if (clean == m_cleanedInUse || m_take.empty())
+        return;
+    m_cleanedInUse = clean;
+    const std::vector<int16_t>& sound = clean ? m_cleaned : m_take;
+    mrec->setTakeSound(sound);
+    m_waveform->setTake(sound, m_takeRate, m_waveform->first(), m_waveform->end());
 }
 
 void RecorderWindow::setLamp(bool lit)
@@ -314,6 +400,7 @@ void RecorderWindow::record()
         }
     }
     mrec->command(QStringLiteral("Close"));
+    dropTake();
     m_awaitedPress = 0;
     Image3->setEnabled(true);
     // The earlier take is gone; "&Save recording" comes on again when the new
@@ -428,6 +515,7 @@ void RecorderWindow::saveTake()
     mrec->command(QStringLiteral("stop"));
     setLamp(false);
     showTake();
+    finishCleaning();
     mrec->command(QStringLiteral("save"));
     const bool written = mrec->lastCommandSucceeded();
     mrec->command(QStringLiteral("Close"));
@@ -496,6 +584,7 @@ void RecorderWindow::programEnding()
     }
     // The program ends next: what is queued runs to its end first.
     m_fileSteps->waitForDone();
+    m_cleaners->waitForDone();
 }
 
 void RecorderWindow::closeEvent(QCloseEvent* event)

@@ -12,6 +12,8 @@ struct AppContext;
 enum class Answer;
 class InputLevelPanel;
 class TakeWaveform;
+struct CleaningJob;
+class QCheckBox;
 class QThreadPool;
 class SlotChooser;
 class Timer;
@@ -74,6 +76,14 @@ private:
     void setLamp(bool lit);
     void attachInputLevels();
     void showTake();
+    // The take with its noise lowered, cleaned off the window's thread once
+    // and kept, so that the box can be ticked and unticked at once.
+    void noiseReductionToggled(bool on);
+    void startCleaning();
+    void cleaningDone(const std::shared_ptr<CleaningJob>& job);
+    void finishCleaning();
+    void putTakeSound();
+    void dropTake();
     Answer ask(const QString& text, int style);
 
     AppContext& m_context;
@@ -85,6 +95,14 @@ private:
     Timer* Timer1 = nullptr;
     InputLevelPanel* m_inputLevels = nullptr;
     TakeWaveform* m_waveform = nullptr;
+    QCheckBox* m_noiseReduction = nullptr;
+    // The last take as recorded, and as cleaned once that is done.
+    std::vector<int16_t> m_take;
+    int m_takeRate = 0;
+    std::vector<int16_t> m_cleaned;
+    bool m_cleanedInUse = false;             // the player has the cleaned take
+    std::shared_ptr<CleaningJob> m_cleaning; // the cleaning under way
+    std::unique_ptr<QThreadPool> m_cleaners;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
 

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "LoudnessKeeper.h"
+#include "LoudnessTargetDialog.h"
 #include "PhraseButton.h"
 #include "PhraseLoudness.h"
 #include "PhraseSlotPicker.h"
@@ -66,4 +67,19 @@ void EvenLoudness::changeVolume(int slot, int db)
     m_keeper->measureIfNeeded(slot);
     if (slot == m_loop.slot())
         m_loop.updateGain();
+}
+
+LoudnessTargetDialog* EvenLoudness::openTargetDialog(QWidget* parent)
+{
+    if (!m_targetDialog) {
+        // The phrase repeating now takes the new target from its next
+        // repetition; the others when they start.
+        m_targetDialog = new LoudnessTargetDialog(
+            m_context.settings, [this] { m_loop.updateGain(); }, parent);
+        m_targetDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_targetDialog->show();
+    m_targetDialog->raise();
+    m_targetDialog->activateWindow();
+    return m_targetDialog;
 }

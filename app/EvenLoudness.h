@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 
 struct AppContext;
 class LoudnessKeeper;
+class LoudnessTargetDialog;
 class PhraseButton;
 class PhraseSlotPicker;
 class QMenu;
@@ -23,6 +25,9 @@ public:
     // The context menu of phrase button `slot`: "Louder", "Softer", "Reset".
     QMenu* volumeMenu(int slot, QWidget* parent);
     LoudnessKeeper& keeper() { return *m_keeper; }
+    // The loudness every phrase plays at, in a small window of its own; one
+    // at a time.
+    LoudnessTargetDialog* openTargetDialog(QWidget* parent);
 
 private:
     void changeVolume(int slot, int db);
@@ -30,4 +35,5 @@ private:
     AppContext& m_context;
     RepeatLoop& m_loop;
     LoudnessKeeper* m_keeper;
+    QPointer<LoudnessTargetDialog> m_targetDialog;
 };

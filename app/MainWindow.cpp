@@ -54,7 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     setupForm(*this, context.screen);
     m_picker = new MainSlotPicker(*this, *m_loop, context.state,
                                   {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1});
-    new EvenLoudness(context, *m_loop, *m_picker, m_phraseButtons, this);
+    m_evenLoudness = new EvenLoudness(context, *m_loop, *m_picker, m_phraseButtons, this);
     connectControls();
     load();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 struct AppContext;
+class EvenLoudness;
 class MainSlotPicker;
 class QAction;
 class PhraseButton;
@@ -30,6 +31,7 @@ public:
     void MenuStatus();
 
     RepeatLoop& repeatLoop() { return *m_loop; }
+    EvenLoudness& evenLoudness() { return *m_evenLoudness; }
     // The phrase name on button C1 ... C8.
     QString phraseCaption(int slot) const;
     // Opens the programming window; the start-up wiring sets it, since that
@@ -74,6 +76,7 @@ private:
     RepeatLoop* m_loop = nullptr;
     TitleMarquee* m_marquee = nullptr;
     MainSlotPicker* m_picker = nullptr;
+    EvenLoudness* m_evenLoudness = nullptr;
     QList<QAction*> m_addedCommands;
     std::function<bool()> m_mayPlayByHand;
 };

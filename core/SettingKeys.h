@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 // A key of the settings file with the default its readers pass.
@@ -167,16 +168,31 @@ inline TypedSettingKey<int> phraseVolume(int slot)
             [](const QString& text) { return std::clamp(leadingNumber(text), -12, 12); },
             [](const int& db) { return QString::number(db); }};
 }
-// The loudness every measured phrase plays at, LUFS.
+// The loudness every measured phrase plays at, LUFS: the default when the
+// text is no number, held within the range otherwise.
+inline constexpr double LoudnessTargetDefault = -20.0;
+inline constexpr double LoudnessTargetLowest = -40.0;
+inline constexpr double LoudnessTargetHighest = -5.0;
 inline TypedSettingKey<double> loudnessTarget()
 {
     return {{QStringLiteral("loudness"), QStringLiteral("target"), QStringLiteral("-20")},
             [](const QString& text) {
                 bool ok = false;
                 const double lufs = text.trimmed().toDouble(&ok);
-                return ok ? std::clamp(lufs, -40.0, -5.0) : -20.0;
+                return ok && std::isfinite(lufs)
+                           ? std::clamp(lufs, LoudnessTargetLowest, LoudnessTargetHighest)
+                           : LoudnessTargetDefault;
             },
             [](const double& lufs) { return QString::number(lufs, 'f', 1); }};
+}
+
+// "1": the recorder lowers the background noise of its takes, as the owner
+// last chose.
+inline TypedSettingKey<bool> recorderNoiseReduction()
+{
+    return {{QStringLiteral("recorder"), QStringLiteral("noisereduction"), QStringLiteral("0")},
+            [](const QString& text) { return equalsNumber(text, 1); },
+            [](const bool& on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }};
 }
 
 } // namespace SettingKeys

@@ -59,6 +59,11 @@ public:
     }
     // Only frames [first, end) of the take are played and saved from now on.
     virtual void setTrim(qint64 /*first*/, qint64 /*end*/) {}
+    // What is played and saved of the last take from now on, in place of
+    // what was recorded (recording() still gives that): as many samples at
+    // the same rate, such as the take with its noise lowered. Samples of
+    // another length, or no take, change nothing; the next take drops them.
+    virtual void setTakeSound(std::vector<int16_t> /*samples*/) {}
 
     // Milliseconds of sound in the open file; 0 when nothing is open.
     virtual qint64 length() const = 0;

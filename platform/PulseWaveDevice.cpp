@@ -42,13 +42,36 @@ void PulseWaveDevice::setTrim(qint64 first, qint64 end)
 {
     if (!m_open || !m_hasRecording || m_recorder.isRecording())
         return;
-    const std::vector<int16_t>& recorded = m_recorder.samples();
-    const auto total = static_cast<qint64>(recorded.size());
+    const auto total = static_cast<qint64>(takeSamples().size());
     m_trimEnd = std::clamp<qint64>(end, 0, total);
     m_trimFirst = std::clamp<qint64>(first, 0, m_trimEnd);
     stop();
+    clipFromTake();
+}
+
+void PulseWaveDevice::setTakeSound(std::vector<int16_t> samples)
+{
+    if (!m_open || !m_hasRecording || m_recorder.isRecording() ||
+        samples.size() != m_recorder.samples().size())
+        return;
+    m_takeSound = std::move(samples);
+    stop();
+    clipFromTake();
+}
+
+const std::vector<int16_t>& PulseWaveDevice::takeSamples() const
+{
+    return m_takeSound.empty() ? m_recorder.samples() : m_takeSound;
+}
+
+// The trimmed part of the take becomes what "play" sounds, from its start.
+void PulseWaveDevice::clipFromTake()
+{
     dropClip();
-    const std::vector<int16_t> kept(recorded.begin() + m_trimFirst, recorded.begin() + m_trimEnd);
+    const std::vector<int16_t>& take = takeSamples();
+    const qint64 end = std::min<qint64>(m_trimEnd, static_cast<qint64>(take.size()));
+    const qint64 first = std::min(m_trimFirst, end);
+    const std::vector<int16_t> kept(take.begin() + first, take.begin() + end);
     const int rate = std::max(1, m_recorder.rate());
     m_clip = SoundFile::clipFromPcm16(kept, rate);
     m_lengthMs = static_cast<qint64>(kept.size()) * 1000 / rate;
@@ -80,6 +103,7 @@ bool PulseWaveDevice::open()
     m_playing = false;
     m_expected.reset();
     m_recorder.clear();
+    m_takeSound.clear();
     m_hasRecording = false;
     return true;
 }
@@ -184,6 +208,7 @@ bool PulseWaveDevice::close()
     dropClip();
     m_lengthMs = 0;
     m_recorder.clear();
+    m_takeSound.clear();
     m_hasRecording = false;
     return true;
 }
@@ -216,13 +241,10 @@ void PulseWaveDevice::stopRecording()
     // The take had no input (no server, or none that answered): nothing to save.
     if (m_recorder.rate() == 0)
         m_hasRecording = false;
-    const std::vector<int16_t>& recorded = m_recorder.samples();
+    m_takeSound.clear();
     m_trimFirst = 0;
-    m_trimEnd = static_cast<qint64>(recorded.size());
-    const int rate = std::max(1, m_recorder.rate());
-    m_clip = SoundFile::clipFromPcm16(recorded, rate);
-    m_lengthMs = static_cast<qint64>(recorded.size()) * 1000 / rate;
-    m_position = 0;
+    m_trimEnd = static_cast<qint64>(m_recorder.samples().size());
+    clipFromTake();
 }
 
 bool PulseWaveDevice::save()
@@ -237,12 +259,12 @@ bool PulseWaveDevice::save()
         !m_heldPath.isEmpty() && HeldPaths::normalise(m_heldPath) == HeldPaths::normalise(path);
     if (m_held.holders(path) - (ownHold ? 1 : 0) > 0)
         return false; // in use by another player
-    const std::vector<int16_t>& recorded = m_recorder.samples();
-    const qint64 end = std::min<qint64>(m_trimEnd, static_cast<qint64>(recorded.size()));
+    const std::vector<int16_t>& take = takeSamples();
+    const qint64 end = std::min<qint64>(m_trimEnd, static_cast<qint64>(take.size()));
     const qint64 first = std::min(m_trimFirst, end);
-    if (!SoundFile::writePcm16Mono(
-            path, std::vector<int16_t>(recorded.begin() + first, recorded.begin() + end),
-            m_recorder.rate()))
+    if (!SoundFile::writePcm16Mono(path,
+                                   std::vector<int16_t>(take.begin() + first, take.begin() + end),
+                                   m_recorder.rate()))
         return false;
     if (!ownHold) {
         releaseHold();

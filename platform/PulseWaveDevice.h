@@ -24,6 +24,7 @@ public:
     void setGain(double factor) override;
     std::vector<int16_t> recording(int& rate) const override;
     void setTrim(qint64 first, qint64 end) override;
+    void setTakeSound(std::vector<int16_t> samples) override;
 
 protected:
     bool open() override;
@@ -37,6 +38,10 @@ protected:
 
 private:
     void stopRecording();
+    // What is played and saved of the take: the recording, or what was put
+    // in its place.
+    const std::vector<int16_t>& takeSamples() const;
+    void clipFromTake();
     void releaseHold();
     void dropClip();
     qint64 currentPosition() const;
@@ -63,4 +68,5 @@ private:
     // The part of the take played and saved.
     qint64 m_trimFirst = 0;
     qint64 m_trimEnd = 0;
+    std::vector<int16_t> m_takeSound; // empty: the recording as it is
 };

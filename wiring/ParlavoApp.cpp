@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "AutostartEntry.h"
 #include "ContextHelpKey.h"
+#include "EvenLoudness.h"
 #include "HelpFiles.h"
 #include "JournalService.h"
 #include "LessonService.h"
@@ -157,6 +158,9 @@ int runParlavo(int argc, char** argv)
             QStringLiteral("mnu_listen"), QStringLiteral("&Listen to my bird"), [] {});
         listenNow->setCheckable(true);
         QObject::connect(listenNow, &QAction::toggled, policy, &ListeningPolicy::setListenNow);
+        mainWindow->addProgrammeCommand(
+            QStringLiteral("mnu_loudness"), QStringLiteral("Phrase lou&dness..."),
+            [&] { mainWindow->evenLoudness().openTargetDialog(mainWindow); });
         mainWindow->setHandPlayCheck([&] { return lessons->mayPlayByHand(); });
         const auto showPrompt = [&] {
             const QString lessonsPrompt = lessons->prompt();

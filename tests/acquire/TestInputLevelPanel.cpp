@@ -2,12 +2,15 @@
 #include "InputLevelPanel.h"
 #include "LevelMeterBar.h"
 #include "MainWindow.h"
+#include "NoiseReduction.h"
 #include "RecorderWindow.h"
+#include "SettingKeys.h"
 #include "SlotChooser.h"
 #include "TakeWaveform.h"
 #include "TestEnvironment.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,8 @@ private slots:
     void takeEndsWithAWarningWhenItWasBad_data();
     void takeEndsWithAWarningWhenItWasBad();
     void takeIsTrimmedToItsSoundAndTheHandlesMove();
+    void noiseReductionDecidesWhatIsHeardAndSaved_data();
+    void noiseReductionDecidesWhatIsHeardAndSaved();
 
 private:
     void open();
@@ -50,6 +55,15 @@ private:
             QTest::mouseRelease(button, Qt::LeftButton);
     }
     FakeInputFeed& feed() { return m_env->fakeAudio.inputFeed; }
+    // The player that holds the take: the one the window trimmed.
+    RecordingWaveDevice* takePlayer() const
+    {
+        for (RecordingWaveDevice* device : m_env->fakeAudio.devices) {
+            if (!device->trims.isEmpty())
+                return device;
+        }
+        return nullptr;
+    }
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<AppContext> m_context;
@@ -213,6 +227,78 @@ void TestInputLevelPanel::takeIsTrimmedToItsSoundAndTheHandlesMove()
     press("Image1");
     press("Image3");
     QCOMPARE(mrec->trims.size(), 2);
+}
+
+void TestInputLevelPanel::noiseReductionDecidesWhatIsHeardAndSaved_data()
+{
+    QTest::addColumn<bool>("remembered");    // ticked for an earlier take
+    QTest::addColumn<QList<bool>>("clicks"); // the box clicked after the take: true waits
+    QTest::addColumn<bool>("cleaned");
+    QTest::newRow("off: the take as recorded") << false << QList<bool>{} << false;
+    QTest::newRow("ticked after the take") << false << QList<bool>{true} << true;
+    QTest::newRow("ticked, then unticked: the take again")
+        << false << QList<bool>{true, false} << false;
+    QTest::newRow("ticked and unticked at once, then ticked")
+        << false << QList<bool>{false, false, true} << true;
+    QTest::newRow("remembered from before") << true << QList<bool>{} << true;
+    QTest::newRow("remembered, unticked") << true << QList<bool>{true} << false;
+}
+
+void TestInputLevelPanel::noiseReductionDecidesWhatIsHeardAndSaved()
+{
+    QFETCH(bool, remembered);
+    QFETCH(QList<bool>, clicks);
+    QFETCH(bool, cleaned);
+    m_env->settings.setValue(SettingKeys::recorderNoiseReduction(), remembered);
+    open();
+    auto* box = rec<QCheckBox>("noiseReduction");
+    QVERIFY(box);
+    QCOMPARE(box->isChecked(), remembered);
+    // Hiss all through, half a second of tone in the middle.
+    std::vector<int16_t> take(48000 * 5 / 2);
+    quint32 seed = 1;
+    for (std::size_t i = 0; i < take.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        double value = 400.0 * (double(seed >> 8) / double(1u << 23) - 1.0);
+        if (i >= 48000 && i < 72000)
+            value += 8000 * std::sin(double(i) * 0.05);
+        take[i] = static_cast<int16_t>(value);
+    }
+    for (RecordingWaveDevice* device : m_env->fakeAudio.devices)
+        device->take = take;
+    auto* text1 = rec<QLineEdit>("text1");
+    text1->selectAll();
+    QTest::keyClicks(text1, QStringLiteral("Polly"));
+    press("Image2");
+    QTRY_VERIFY(!m_recorder->preparingTake());
+    press("Image3");
+    RecordingWaveDevice* player = takePlayer();
+    QVERIFY(player);
+    const std::vector<int16_t> clean = NoiseReduction::cleaned(take, player->takeRate);
+    QVERIFY(clean != take);
+
+    for (const bool wait : clicks) {
+        box->click();
+        if (wait && box->isChecked())
+            QTRY_VERIFY(player->takeSound == clean); // Play plays it from now on
+        else if (wait)
+            QVERIFY(player->takeSound.empty() || player->takeSound == take);
+    }
+    // Saved at once, the cleaning may still be under way: Save waits for it.
+    QCOMPARE(m_env->settings.value(SettingKeys::recorderNoiseReduction()), box->isChecked());
+    // The handles stay on the sound whichever is heard.
+    const auto [first, end] = player->trims.last();
+    QVERIFY(first > 40000 && end < 80000);
+
+    rec<QAction>("mnuSave")->trigger();
+    QFile saved(m_env->file(QStringLiteral("Polly.wav")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const std::vector<int16_t>& expected = cleaned ? clean : take;
+    const QByteArray written = saved.readAll();
+    QCOMPARE(written.size(), (end - first) * 2);
+    QVERIFY2(written == QByteArray(reinterpret_cast<const char*>(expected.data() + first),
+                                   static_cast<qsizetype>((end - first) * 2)),
+             cleaned ? "not the cleaned take" : "not the take as recorded");
 }
 
 QTEST_MAIN(TestInputLevelPanel)

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "EvenLoudness.h"
 #include "FakeSoundAnalysis.h"
+#include "LoudnessTargetDialog.h"
 #include "MainWindow.h"
 #include "PhraseLoudness.h"
 #include "PhraseSlots.h"
@@ -9,6 +11,7 @@
 #include "WaveFixtures.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -23,6 +26,8 @@ private slots:
     void firstPlayMeasuresThenTheGainApplies();
     void volumeMenuStepsWithinItsRange_data();
     void volumeMenuStepsWithinItsRange();
+    void targetSetInItsWindowAppliesAtOnce_data();
+    void targetSetInItsWindowAppliesAtOnce();
 
 private:
     QPushButton* button(int slot)
@@ -129,6 +134,56 @@ void TestEvenLoudness::volumeMenuStepsWithinItsRange()
         }
         delete menu;
     }
+}
+
+void TestEvenLoudness::targetSetInItsWindowAppliesAtOnce_data()
+{
+    QTest::addColumn<QString>("stored"); // the key's text before; null: none
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<double>("target");
+    QTest::addColumn<double>("gainDb"); // for the phrase at -26 LUFS, -12 dBTP
+    QTest::newRow("default, quieter") << QString() << -20.0 << -30.0 << -4.0;
+    QTest::newRow("default, louder") << QString() << -20.0 << -23.0 << 3.0;
+    QTest::newRow("louder than the peak allows") << QString() << -20.0 << -10.0 << 12.0;
+    QTest::newRow("nonsense stored: the default") << "loud" << -20.0 << -18.0 << 8.0;
+    QTest::newRow("stored value shown") << "-25" << -25.0 << -24.0 << 2.0;
+    QTest::newRow("beyond the range: held at its end") << "-50" << -40.0 << -40.0 << -14.0;
+}
+
+void TestEvenLoudness::targetSetInItsWindowAppliesAtOnce()
+{
+    QFETCH(QString, stored);
+    QFETCH(double, shown);
+    QFETCH(double, target);
+    QFETCH(double, gainDb);
+    if (!stored.isNull())
+        QVERIFY(m_env->settings.write(SettingKeys::loudnessTarget(), stored));
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 2));
+    const int gainsBefore = static_cast<int>(player()->gains.size());
+
+    LoudnessTargetDialog* dialog = m_main->evenLoudness().openTargetDialog(m_main.get());
+    QVERIFY(dialog);
+    QCOMPARE(m_main->evenLoudness().openTargetDialog(m_main.get()), dialog); // one at a time
+    auto* spin = dialog->findChild<QDoubleSpinBox*>(QStringLiteral("loudnessTarget"));
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), shown);
+    QCOMPARE(player()->gains.size(), gainsBefore); // opening changes nothing
+
+    spin->setValue(target);
+    QCOMPARE(m_env->settings.value(SettingKeys::loudnessTarget()), target);
+    // The phrase repeating takes it at once.
+    if (target != shown) {
+        QCOMPARE(m_env->settings.read(QStringLiteral("loudness"), QStringLiteral("target")),
+                 QString::number(target, 'f', 1));
+        QVERIFY(player()->gains.size() > gainsBefore);
+        QVERIFY2(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(gainDb)),
+                 qPrintable(QString::number(player()->gains.last())));
+    }
+    // And the next phrase started keeps it.
+    QTest::mouseClick(button(2), Qt::LeftButton);
+    QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(gainDb)));
+    dialog->close();
 }
 
 QTEST_MAIN(TestEvenLoudness)

@@ -140,6 +140,9 @@ void TestPhraseLoudness::targetFallsBackOnNonsense_data()
     QTest::newRow("set") << "-23" << -23.0;
     QTest::newRow("not a number") << "loud" << -20.0;
     QTest::newRow("above full scale held") << "6" << -5.0;
+    QTest::newRow("far below held") << "-60" << -40.0;
+    QTest::newRow("not finite") << "nan" << -20.0;
+    QTest::newRow("a number and more") << "-23 LUFS" << -20.0;
 }
 
 void TestPhraseLoudness::targetFallsBackOnNonsense()

@@ -69,6 +69,13 @@ void TestSettingKeys::switchesReadAsNumbers_data()
     QTest::newRow("tips off: 0") << "tips"
                                  << "0" << false;
     QTest::newRow("tips off: missing") << "tips" << QString() << false;
+    QTest::newRow("noise reduction: 1") << "noisereduction"
+                                        << "1" << true;
+    QTest::newRow("noise reduction: 0") << "noisereduction"
+                                        << "0" << false;
+    QTest::newRow("noise reduction: text") << "noisereduction"
+                                           << "on" << false;
+    QTest::newRow("noise reduction: missing, off") << "noisereduction" << QString() << false;
 }
 
 void TestSettingKeys::switchesReadAsNumbers()
@@ -78,7 +85,9 @@ void TestSettingKeys::switchesReadAsNumbers()
     QFETCH(bool, on);
     const TypedSettingKey<bool> setting = key == "run"       ? SettingKeys::run()
                                           : key == "program" ? SettingKeys::startInProgramme()
-                                                             : SettingKeys::tipsOff();
+                                          : key == "noisereduction"
+                                              ? SettingKeys::recorderNoiseReduction()
+                                              : SettingKeys::tipsOff();
     store(setting, text);
     QCOMPARE(m_settings->value(setting), on);
 }
@@ -96,6 +105,9 @@ void TestSettingKeys::switchesWriteTheirText()
     QCOMPARE(written(SettingKeys::tipsOff(), false), QStringLiteral("0"));
     QCOMPARE(written(SettingKeys::microphoneReminder(), true), QStringLiteral("yes"));
     QCOMPARE(written(SettingKeys::microphoneReminder(), false), QStringLiteral("no"));
+    QCOMPARE(written(SettingKeys::recorderNoiseReduction(), true), QStringLiteral("1"));
+    QCOMPARE(m_settings->read(QStringLiteral("recorder"), QStringLiteral("noisereduction")),
+             QStringLiteral("1"));
     SettingsBatch batch;
     batch.set(SettingKeys::playMinutes(), 45).set(SettingKeys::programmePause(), 750);
     QVERIFY(m_settings->apply(batch));

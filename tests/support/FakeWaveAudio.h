@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
 // A player that only records what it is told, for tests about which commands
@@ -31,9 +32,28 @@ public:
         return m_open ? take : std::vector<int16_t>{};
     }
     void setTrim(qint64 first, qint64 end) override { trims.append({first, end}); }
+    void setTakeSound(std::vector<int16_t> samples) override
+    {
+        if (m_open && m_recorded && samples.size() == take.size())
+            takeSound = std::move(samples);
+    }
     std::vector<int16_t> take; // what recording() hands over while open
     int takeRate = 48000;
     QList<QPair<qint64, qint64>> trims;
+    // What was put in the take's place; empty for the take as it is.
+    std::vector<int16_t> takeSound;
+    // The samples "save" writes when there is a take: its sound within the
+    // last trim, as raw 16-bit samples.
+    QByteArray savedSamples() const
+    {
+        const std::vector<int16_t>& sound = takeSound.empty() ? take : takeSound;
+        const auto size = static_cast<qint64>(sound.size());
+        const qint64 end =
+            trims.isEmpty() ? size : std::clamp<qint64>(trims.last().second, 0, size);
+        const qint64 first = trims.isEmpty() ? 0 : std::clamp<qint64>(trims.last().first, 0, end);
+        return QByteArray(reinterpret_cast<const char*>(sound.data() + first),
+                          static_cast<qsizetype>((end - first) * 2));
+    }
     QList<double> gains; // each factor set, in order
 
     QStringList commands;   // lower case, with the file name after "open"
@@ -41,8 +61,9 @@ public:
     QList<qint64> expected; // each announced deadline (ms); -1 for a withdrawal
     bool isOpen() const { return m_open; }
     std::function<void(const QString&)> onCommand;
-    // With holdFiles, "save" writes these bytes to a file beside the file
-    // name and renames it over that; it fails
+    // With holdFiles, "save" writes these bytes (or savedSamples() when
+    // there is a take) to a file beside the file name and renames it over
+    // that; it fails
     // when nothing was recorded since "Open", or when failSave is set.
     QByteArray recordingBytes = QByteArrayLiteral("RIFF recorded");
     bool failSave = false;
@@ -76,11 +97,13 @@ protected:
         const bool was = m_open;
         m_open = false;
         m_recorded = false;
+        takeSound.clear();
         release();
         return log(QStringLiteral("close"), was);
     }
     bool record() override
     {
+        takeSound.clear();
         m_recorded = m_open;
         return log(QStringLiteral("record"), m_open);
     }
@@ -91,8 +114,9 @@ protected:
             // As the real player does: written beside the file, then renamed
             // over it.
             QSaveFile file(fileName());
-            ok = file.open(QIODevice::WriteOnly) &&
-                 file.write(recordingBytes) == recordingBytes.size() && file.commit();
+            const QByteArray bytes = take.empty() ? recordingBytes : savedSamples();
+            ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
+                 file.commit();
         }
         return log(QStringLiteral("save"), ok);
     }
