@@ -137,7 +137,10 @@ std::optional<qint64> StreamClock::firstUntaken(qint64 nowNs) const
     // Taken since the report: a period each period, the last perhaps just now.
     if (!m_takenAhead)
         return m_lastTaken + (nowNs - m_lastTakenNs) * m_rate / 1'000'000'000 + p;
-    return std::llround(frameAt(nowNs)) + *m_takenAhead + p;
+    // Reports come at any moment of a period: the furthest of a few lies
+    // within a small part of one of the furthest the server ever takes.
+    const qint64 unseen = m_takenReports < AheadReports ? p : 0;
+    return std::llround(frameAt(nowNs)) + *m_takenAhead + unseen;
 }
 
 qint64 StreamClock::place(qint64 deadlineNs)

@@ -32,8 +32,8 @@
 // is still ahead of what sounds: that time lags by up to a period once its
 // reports are a second old. Such a server's reports of how far it has taken
 // the stream are exact, all multiples of its period; how far they run ahead
-// of the grid, at most, plus one period is the first frame it may not yet
-// have taken. A server that takes back what it took (PulseAudio rewinds)
+// of the grid, at most, is the first frame it may not yet have taken (plus
+// a period while the reports are few). A server that takes back what it took (PulseAudio rewinds)
 // reports no such period.
 class StreamClock {
 public:
@@ -75,6 +75,9 @@ public:
     static constexpr qint64 MinPeriodFrames = 64;
     static constexpr qint64 MaxPeriodFrames = 8192;
     static constexpr int PeriodReports = 2;
+    // Reports after which the furthest seen ahead of the grid is taken as
+    // the furthest the server takes, less than a start's safety.
+    static constexpr int AheadReports = 8;
 
 private:
     struct Bucket {
