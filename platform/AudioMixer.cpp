@@ -100,6 +100,7 @@ void AudioMixer::openStream()
     }
     pa_stream_set_state_callback(m_stream, &AudioMixer::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &AudioMixer::onWrite, this);
+    pa_stream_set_latency_update_callback(m_stream, &AudioMixer::onTiming, this);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>((HorizonFrames + MarginFrames) * BytesPerFrame);
@@ -146,6 +147,7 @@ void AudioMixer::dropStream()
         return;
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
     pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
     m_stream = nullptr;
@@ -175,6 +177,24 @@ qint64 AudioMixer::earliestFrame() const
         sinkFrames =
             static_cast<qint64>(std::min<pa_usec_t>(timing->sink_usec, 50'000) * Rate / 1'000'000);
     return audibleFrame() + sinkFrames + MarginFrames;
+}
+
+std::optional<qint64> AudioMixer::firstWholeFrame() const
+{
+    // What a server that never gives back what it took has taken is lost:
+    // silence written there is silence all the same, a start is cut.
+    const auto untaken = m_clock.firstUntaken(MonotonicClock::nowNs());
+    return untaken ? std::optional<qint64>(*untaken + MarginFrames) : std::nullopt;
+}
+
+void AudioMixer::onTiming(pa_stream* s, void* self)
+{
+    auto* mixer = static_cast<AudioMixer*>(self);
+    const pa_timing_info* timing = pa_stream_get_timing_info(s);
+    if (!mixer->m_ready || !timing || timing->read_index_corrupt)
+        return;
+    const qint64 ageNs = static_cast<qint64>(pa_timeval_age(&timing->timestamp)) * 1000;
+    mixer->m_clock.taken(MonotonicClock::nowNs() - ageNs, timing->read_index / BytesPerFrame);
 }
 
 void AudioMixer::onWrite(pa_stream*, size_t, void* self)
@@ -291,7 +311,7 @@ qint64 AudioMixer::place(const PendingStart& start)
 {
     const qint64 now = MonotonicClock::nowNs();
     m_clock.report(now, audibleFrame());
-    return m_placement.place(m_schedule, m_clock, start, now, earliestFrame());
+    return m_placement.place(m_schedule, m_clock, start, now, earliestFrame(), firstWholeFrame());
 }
 
 void AudioMixer::placePending()

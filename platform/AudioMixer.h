@@ -78,6 +78,7 @@ private:
     void defaultDevicesChanged() override;
     static void onStreamState(pa_stream* s, void* self);
     static void onWrite(pa_stream* s, size_t bytes, void* self);
+    static void onTiming(pa_stream* s, void* self);
 
     // A start asked for while there is no stream to place it on.
     using PendingStart = StartRequest;
@@ -92,6 +93,8 @@ private:
     void dropPending(int voice);
     qint64 audibleFrame() const;
     qint64 earliestFrame() const;
+    // The first frame a start placed now sounds whole from.
+    std::optional<qint64> firstWholeFrame() const;
     void writeAhead();
     void rewriteFrom(qint64 frame);
     void markDirty(qint64 frame);

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
-                             qint64 nowNs, qint64 earliestFrame)
+                             qint64 nowNs, qint64 earliestFrame, std::optional<qint64> wholeFrame)
 {
-    qint64 at = earliestFrame;
+    const qint64 whole = std::max(earliestFrame, wholeFrame.value_or(earliestFrame));
+    qint64 at = whole;
     qint64 gone = earliestFrame;
     auto late = MixSchedule::Late::Shift;
     if (request.deadlineNs) {
@@ -14,17 +15,17 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
         // The grid's frame for now, or for the deadline if that has gone.
         const qint64 due = clock.place(std::min(*request.deadlineNs, nowNs));
         // How far ahead of the grid's now the stream can first take a change.
-        const qint64 delay = earliestFrame - clock.place(nowNs);
+        const qint64 delay = whole - clock.place(nowNs);
         const auto kept = m_leads.find(request.voice);
         bool fresh = kept == m_leads.end() || kept->second.generation != clock.generation();
         if (!fresh && !schedule.isBusy(request.voice, earliestFrame)) {
-            const qint64 slack = due + kept->second.frames - earliestFrame;
+            const qint64 slack = due + kept->second.frames - whole;
             fresh = delay - kept->second.delay < -RelaxFrames || slack < -MaxLeadFrames;
         }
         if (fresh) {
             m_leads[request.voice] = {
-                std::clamp(earliestFrame + SafetyFrames - due, -MaxLeadFrames, MaxLeadFrames),
-                delay, clock.generation()};
+                std::clamp(whole + SafetyFrames - due, -MaxLeadFrames, MaxLeadFrames), delay,
+                clock.generation()};
         }
         const Lead& lead = m_leads[request.voice];
         at = onGrid + lead.frames;

@@ -50,10 +50,14 @@ public:
     // away) sounds only what is left of it by now.
     static constexpr qint64 FreshRequestNs = 1'000'000'000;
 
-    // Places `request` on `schedule`; frames before `earliestFrame` are fixed.
-    // Returns the first frame that changed.
+    // Places `request` on `schedule`; frames before `earliestFrame` are fixed,
+    // and a start sounds whole only from `wholeFrame` on (a server that takes
+    // whole periods and never gives them back has taken those between). A
+    // voice's lead is taken from `wholeFrame`; a later start of its grid is
+    // cut only where the stream is past the lead's delay or the frame is
+    // fixed. Returns the first frame that changed.
     qint64 place(MixSchedule& schedule, StreamClock& clock, const StartRequest& request,
-                 qint64 nowNs, qint64 earliestFrame);
+                 qint64 nowNs, qint64 earliestFrame, std::optional<qint64> wholeFrame = {});
     // The voice was silenced: its next start begins a grid of its own.
     void forget(int voice);
     // How far behind their deadlines the voice's starts sound, in frames.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 double StreamClock::offsetOf(qint64 ns, qint64 frame) const
 {
@@ -30,6 +31,9 @@ void StreamClock::reset()
     m_open = {};
     m_buckets.clear();
     m_jumped = 0;
+    m_takenFactor = 0;
+    m_takenReports = 0;
+    m_takenAhead.reset();
 }
 
 void StreamClock::report(qint64 ns, qint64 frame)
@@ -47,6 +51,8 @@ void StreamClock::report(qint64 ns, qint64 frame)
         m_open = {};
         m_buckets.clear();
         anchor(ns, static_cast<double>(frame));
+        // How far the server took ahead of the old grid says nothing of the new.
+        m_takenAhead.reset();
         return;
     }
     m_jumped = 0;
@@ -102,12 +108,49 @@ void StreamClock::steer(qint64 ns)
     m_ppm = ppm;
 }
 
+void StreamClock::taken(qint64 ns, qint64 frame)
+{
+    if (frame <= 0)
+        return;
+    m_takenFactor = std::gcd(m_takenFactor, frame);
+    ++m_takenReports;
+    m_lastTakenNs = ns;
+    m_lastTaken = frame;
+    if (m_anchored) {
+        const qint64 ahead = frame - std::llround(frameAt(ns));
+        m_takenAhead = std::max(m_takenAhead.value_or(ahead), ahead);
+    }
+}
+
+qint64 StreamClock::period() const
+{
+    const bool shown = m_takenReports >= PeriodReports && m_takenFactor >= MinPeriodFrames &&
+                       m_takenFactor <= MaxPeriodFrames;
+    return shown ? m_takenFactor : 0;
+}
+
+std::optional<qint64> StreamClock::firstUntaken(qint64 nowNs) const
+{
+    const qint64 p = period();
+    if (p == 0)
+        return std::nullopt;
+    // Taken since the report: a period each period, the last perhaps just now.
+    if (!m_takenAhead)
+        return m_lastTaken + (nowNs - m_lastTakenNs) * m_rate / 1'000'000'000 + p;
+    // Reports come at any moment of a period: the furthest of a few lies
+    // within a small part of one of the furthest the server ever takes.
+    const qint64 unseen = m_takenReports < AheadReports ? p : 0;
+    return std::llround(frameAt(nowNs)) + *m_takenAhead + unseen;
+}
+
 qint64 StreamClock::place(qint64 deadlineNs)
 {
     if (!m_anchored) {
         if (!m_lastNs)
             return 0;
         anchor(*m_lastNs, static_cast<double>(m_lastFrame));
+        if (m_takenReports > 0)
+            m_takenAhead = m_lastTaken - std::llround(frameAt(m_lastTakenNs));
     }
     return std::llround(frameAt(deadlineNs));
 }

@@ -25,6 +25,16 @@
 // then keeps every start as near its deadline as it was at the anchor. The
 // anchor moves to the reports only when they jump far away and stay there (a
 // stream that stood still); the first seconds of a stream only anchor it.
+//
+// A server that takes the stream a whole period at a time and never gives
+// back what it took (PipeWire's) makes a change written behind what it has
+// taken fall silent up to the next period, though the stream's time says it
+// is still ahead of what sounds: that time lags by up to a period once its
+// reports are a second old. Such a server's reports of how far it has taken
+// the stream are exact, all multiples of its period; how far they run ahead
+// of the grid, at most, is the first frame it may not yet have taken (plus
+// a period while the reports are few). A server that takes back what it took (PulseAudio rewinds)
+// reports no such period.
 class StreamClock {
 public:
     explicit StreamClock(int rate) : m_rate(rate) {}
@@ -34,6 +44,13 @@ public:
     // The frame on which a start due at `deadlineNs` sounds. Without an
     // anchor yet, the latest report gives it.
     qint64 place(qint64 deadlineNs);
+    // The server's report: it had taken the frames before `frame` at `ns`.
+    void taken(qint64 ns, qint64 frame);
+    // The first frame a server that takes whole periods may not yet have
+    // taken at `nowNs`; none for a server that takes back what it took.
+    std::optional<qint64> firstUntaken(qint64 nowNs) const;
+    // The server's period in frames, once its reports show one; else 0.
+    qint64 period() const;
     // Forget everything learnt (a new stream).
     void reset();
     // Changes with every reset: a new stream's frames.
@@ -53,6 +70,14 @@ public:
     static constexpr double MaxPpm = 500;
     static constexpr qint64 JumpNs = 500'000'000;
     static constexpr int JumpReports = 3;
+    // Periods a server may run at (1.3 to 170 ms at 48 kHz); a server whose
+    // reports share no such factor takes back what it took.
+    static constexpr qint64 MinPeriodFrames = 64;
+    static constexpr qint64 MaxPeriodFrames = 8192;
+    static constexpr int PeriodReports = 2;
+    // Reports after which the furthest seen ahead of the grid is taken as
+    // the furthest the server takes, less than a start's safety.
+    static constexpr int AheadReports = 8;
 
 private:
     struct Bucket {
@@ -77,4 +102,11 @@ private:
     std::deque<Bucket> m_buckets;
     int m_jumped = 0;
     int m_generation = 0;
+    // What the server reported taking: the factor its reports share, the
+    // latest, and how far the furthest ran ahead of the grid.
+    qint64 m_takenFactor = 0;
+    int m_takenReports = 0;
+    qint64 m_lastTakenNs = 0;
+    qint64 m_lastTaken = 0;
+    std::optional<qint64> m_takenAhead;
 };

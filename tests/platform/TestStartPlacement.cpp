@@ -29,6 +29,7 @@ private slots:
     void laterStartsOfAGridKeepItsLead();
     void aQuietVoiceKeepsItsGrid_data();
     void aQuietVoiceKeepsItsGrid();
+    void startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGrid();
 };
 
 void TestStartPlacement::placesAStart_data()
@@ -163,6 +164,53 @@ void TestStartPlacement::aQuietVoiceKeepsItsGrid()
         qint64(at));
     QCOMPARE(schedule.starts(voice), (std::vector<qint64>{first, at}));
     QCOMPARE(schedule.positionAt(voice, at), std::optional<qint64>(fromPos));
+}
+
+void TestStartPlacement::startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGrid()
+{
+    // The server takes the stream 2048 frames at a time, each period as it
+    // begins, and never gives back what it took; the stream's own time lags
+    // the grid by 45 ms, as it does once its reports are a second old.
+    constexpr qint64 Period = 2048;
+    const auto takenBy = [](qint64 ns) {
+        return (ns * Frames48PerMs / MsNs / Period + 1) * Period;
+    };
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    clock.place(0);
+    for (qint64 ns = 10 * MsNs; ns < 2000 * MsNs; ns += 173 * MsNs)
+        clock.taken(ns, takenBy(ns));
+    QCOMPARE(clock.period(), Period);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(9600);
+    const QList<int> lateMs = {0, 2, 0, 5};
+    for (int i = 0; i < lateMs.size(); ++i) {
+        const qint64 deadline = (2000 + 400 * i) * MsNs;
+        const qint64 now = deadline + lateMs[i] * MsNs;
+        const qint64 lagging = now * Frames48PerMs / MsNs - 2160 + 240;
+        placement.place(schedule, clock, {voice, clip, 0, deadline, false, now}, now, lagging,
+                        clock.firstUntaken(now));
+        const qint64 at = schedule.starts(voice).back();
+        QVERIFY2(at >= takenBy(now), qPrintable(QStringLiteral("start %1 lands %2 frames into "
+                                                               "what the server took")
+                                                    .arg(i)
+                                                    .arg(takenBy(now) - at)));
+        QCOMPARE(schedule.positionAt(voice, at), std::optional<qint64>(0));
+    }
+    const std::vector<qint64> starts = schedule.starts(voice);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        QCOMPARE(starts[i] - starts[i - 1], 400 * Frames48PerMs);
+
+    // A server that takes back what it took (PulseAudio) reports no period.
+    StreamClock rewinding(Clip::Rate);
+    rewinding.report(0, 0);
+    rewinding.place(0);
+    for (qint64 ns = 10 * MsNs; ns < 2000 * MsNs; ns += 173 * MsNs)
+        rewinding.taken(ns, ns * Frames48PerMs / MsNs + 1237);
+    QCOMPARE(rewinding.period(), qint64(0));
+    QCOMPARE(rewinding.firstUntaken(2000 * MsNs), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
