@@ -10,7 +10,7 @@ bool SoundCapture::start(const QString& source)
     m_pending.clear();
     m_reader.start(QStringLiteral("parec"),
                    {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                    QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
                     QStringLiteral("--latency-msec=5"), QStringLiteral("-d"), source});
     if (!m_reader.waitForStarted(5000))
         return false;
@@ -24,16 +24,19 @@ bool SoundCapture::start(const QString& source)
 
 const std::vector<float>& SoundCapture::samples()
 {
+    // Both channels, mixed here: servers mix a stereo monitor down to one
+    // channel differently (PipeWire's is 3 dB louder than PulseAudio's).
     m_pending += m_reader.readAllStandardOutput();
-    const qsizetype count = m_pending.size() / 2;
+    const qsizetype count = m_pending.size() / 4;
     const std::size_t old = m_samples.size();
     m_samples.resize(old + static_cast<std::size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        int16_t v;
-        std::memcpy(&v, m_pending.constData() + 2 * i, 2);
-        m_samples[old + static_cast<std::size_t>(i)] = static_cast<float>(v) / 32768.0f;
+        int16_t lr[2];
+        std::memcpy(lr, m_pending.constData() + 4 * i, 4);
+        m_samples[old + static_cast<std::size_t>(i)] =
+            (static_cast<float>(lr[0]) + static_cast<float>(lr[1])) / 65536.0f;
     }
-    m_pending.remove(0, count * 2);
+    m_pending.remove(0, count * 4);
     return m_samples;
 }
 
