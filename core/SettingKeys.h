@@ -140,11 +140,15 @@ inline TypedSettingKey<int> listenAfterLessonMinutes()
             [](const int& minutes) { return QString::number(minutes); }};
 }
 // Room for the clips of what was heard, megabytes; the oldest unstarred go
-// beyond it.
+// beyond it. A line that holds no room at all reads as the default: read as
+// the least, it would delete clips.
 inline TypedSettingKey<int> listenClipsMegabytes()
 {
     return {{QStringLiteral("listen"), QStringLiteral("clipsmb"), QStringLiteral("1024")},
-            [](const QString& text) { return std::clamp(leadingNumber(text), 10, 100000); },
+            [](const QString& text) {
+                const int megabytes = leadingNumber(text);
+                return megabytes <= 0 ? 1024 : std::clamp(megabytes, 10, 100000);
+            },
             [](const int& megabytes) { return QString::number(megabytes); }};
 }
 

@@ -23,6 +23,8 @@ private slots:
     void programmeNumbersReadLeniently_data();
     void programmeNumbersReadLeniently();
     void programmePauseIsAWholeNumberWithinTheBar_data();
+    void clipRoomFallsBackToTheDefaultOnNonsense_data();
+    void clipRoomFallsBackToTheDefaultOnNonsense();
     void programmePauseIsAWholeNumberWithinTheBar();
 
 private:
@@ -165,6 +167,28 @@ void TestSettingKeys::programmeNumbersReadLeniently()
     QCOMPARE(setting.key, key);
     store(setting, text);
     QCOMPARE(m_settings->value(setting), number);
+}
+
+void TestSettingKeys::clipRoomFallsBackToTheDefaultOnNonsense_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("digits") << "200" << 200;
+    QTest::newRow("below the least") << "5" << 10;
+    QTest::newRow("beyond the most") << "99999999999" << 100000;
+    QTest::newRow("text") << "lots" << 1024;
+    QTest::newRow("zero") << "0" << 1024;
+    QTest::newRow("negative") << "-3" << 1024;
+    QTest::newRow("missing") << QString() << 1024;
+}
+
+void TestSettingKeys::clipRoomFallsBackToTheDefaultOnNonsense()
+{
+    QFETCH(QString, text);
+    QFETCH(int, megabytes);
+    if (!text.isNull())
+        m_settings->write(SettingKeys::listenClipsMegabytes(), text);
+    QCOMPARE(m_settings->value(SettingKeys::listenClipsMegabytes()), megabytes);
 }
 
 void TestSettingKeys::programmePauseIsAWholeNumberWithinTheBar_data()
