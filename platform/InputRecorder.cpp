@@ -18,30 +18,14 @@ constexpr int FragmentMs = 20;
 constexpr qint64 LastSoundWaitNs = 250'000'000;
 } // namespace
 
-InputRecorder::InputRecorder(PulseConnection& connection)
-    : m_connection(connection),
-      m_input(
-          connection,
-          {"Recording", FragmentMs,
-           static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                          PA_STREAM_AUTO_TIMING_UPDATE)},
-          [this](const int16_t* samples, qint64 frames) { take(samples, frames); },
-          [this](int rate) {
-              // The server has an input for the take: from here on it is
-              // a recording, silent or not; this stream's first sound is
-              // placed by the clock.
-              if (m_rate == 0)
-                  m_rate = rate;
-              m_delivering = false;
-          })
+InputRecorder::InputRecorder(PulseConnection& connection, InputTap& input)
+    : m_connection(connection), m_input(input)
 {
-    m_connection.addClient(*this);
 }
 
 InputRecorder::~InputRecorder()
 {
     stop();
-    m_connection.removeClient(*this);
 }
 
 void InputRecorder::clear()
@@ -60,10 +44,10 @@ bool InputRecorder::start()
     m_recording = true;
     m_startNs = MonotonicClock::nowNs();
     m_rate = 0;
+    m_delivering = false;
     m_samples.clear();
     // Without a ready connection the input is opened once there is one.
-    if (m_connection.request())
-        openStream();
+    m_input.add(*this);
     return true;
 }
 
@@ -82,7 +66,7 @@ void InputRecorder::stop()
     for (;;) {
         {
             Lock lock(m_connection.loop());
-            if (!m_input.isOpen() || m_rate == 0 ||
+            if (!m_input.stream() || m_rate == 0 ||
                 static_cast<qint64>(m_samples.size()) >= framesAt(stopNs))
                 break;
         }
@@ -92,47 +76,30 @@ void InputRecorder::stop()
     }
     Lock lock(m_connection.loop());
     m_recording = false;
-    dropStream();
+    m_input.holdRate(0);
+    m_input.remove(*this);
     // Exactly the time the take ran: what came after the stop goes, a
     // stretch the server never delivered is silence.
     if (m_rate > 0)
         m_samples.resize(static_cast<std::size_t>(std::max<qint64>(0, framesAt(stopNs))), 0);
 }
 
-void InputRecorder::connectionReady()
+void InputRecorder::inputOpened(int rate)
 {
-    openStream();
+    // The server has an input for the take: from here on it is a recording,
+    // silent or not, at the rate first heard; this stream's first sound is
+    // placed by the clock.
+    if (m_rate == 0) {
+        m_rate = rate;
+        m_input.holdRate(rate);
+    }
+    m_delivering = false;
 }
 
-void InputRecorder::connectionLost()
+void InputRecorder::inputHeard(const int16_t* samples, qint64 frames)
 {
-    dropStream();
-}
-
-void InputRecorder::defaultDevicesChanged()
-{
-    if (m_recording)
-        m_input.followDefaultInput(m_rate);
-}
-
-void InputRecorder::openStream()
-{
-    if (m_input.isOpen() || !m_recording)
+    if (!m_recording || m_rate == 0)
         return;
-    // A take keeps the rate of the input first heard; the server converts
-    // what a later input delivers.
-    m_delivering = false;
-    m_input.open(m_rate);
-}
-
-void InputRecorder::dropStream()
-{
-    m_input.drop();
-    m_delivering = false;
-}
-
-void InputRecorder::take(const int16_t* samples, qint64 frames)
-{
     if (!m_delivering) {
         // This stream's first sound: it goes where the take stands by the
         // clock when it was heard, after silence for a stretch with no
@@ -148,7 +115,15 @@ void InputRecorder::take(const int16_t* samples, qint64 frames)
         const qint64 at = framesAt(heardNs);
         if (at > static_cast<qint64>(m_samples.size()))
             m_samples.resize(static_cast<std::size_t>(at), 0);
+        // The input was open before Record (the meter listens to it): what
+        // it heard before then is not part of the take.
+        m_framesBeforeTake = std::max<qint64>(0, -at);
     }
+    const qint64 before = std::min(frames, m_framesBeforeTake);
+    m_framesBeforeTake -= before;
+    frames -= before;
+    if (samples)
+        samples += before;
     const std::size_t old = m_samples.size();
     m_samples.resize(old + static_cast<std::size_t>(frames), 0);
     if (samples) // else a hole in the input: silence

@@ -2,19 +2,17 @@
 #pragma once
 
 #include "InputLevels.h"
+#include "InputTap.h"
 #include "PulseConnection.h"
-#include "RecordStream.h"
 
 #include <mutex>
-#include <string>
 
-// The default input's level from a record stream of its own on the
-// program's connection, beside any recording. The stream's callback only
-// sums what it reads; the window takes the sums under a lock of their own,
-// never the connection's.
-class PulseInputLevels : public InputLevels, private PulseConnection::Client {
+// The default input's level from the program's one stream of it, the one a
+// recording hears too. The stream's callback only sums what it reads; the
+// window takes the sums under a lock of their own, never the connection's.
+class PulseInputLevels : public InputLevels, private InputTap::Listener {
 public:
-    explicit PulseInputLevels(PulseConnection& connection);
+    PulseInputLevels(PulseConnection& connection, InputTap& input);
     ~PulseInputLevels() override;
     PulseInputLevels(const PulseInputLevels&) = delete;
     PulseInputLevels& operator=(const PulseInputLevels&) = delete;
@@ -25,18 +23,11 @@ public:
 
 private:
     using Lock = PulseConnection::Lock;
-    void connectionReady() override;
-    void connectionLost() override;
-    void defaultDevicesChanged() override;
-    void openStream();
-    void dropStream();
-    void read(const int16_t* samples, long long frames);
+    void inputOpened(int) override {}
+    void inputHeard(const int16_t* samples, qint64 frames) override;
 
     PulseConnection& m_connection;
-    // Guarded by the connection's lock.
-    bool m_wanted = false;
-    RecordStream m_input;
-    std::string m_device;
+    InputTap& m_input;
     // Guarded by m_sumsLock.
     std::mutex m_sumsLock;
     float m_peak = 0;

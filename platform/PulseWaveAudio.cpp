@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PulseWaveAudio.h"
 
+#include "InputTap.h"
 #include "PulseInputLevels.h"
 #include "PulseListening.h"
 #include "SoundFileAnalysis.h"
@@ -58,6 +59,7 @@ private:
 PulseWaveAudio::PulseWaveAudio(std::chrono::milliseconds restAfter)
     : m_connection(std::make_unique<PulseConnection>()),
       m_mixer(std::make_unique<AudioMixer>(*m_connection, restAfter)),
+      m_input(std::make_unique<InputTap>(*m_connection)),
       m_sound(std::make_unique<Facility>(*m_mixer, m_decoders))
 {
     m_decoders.setMaxThreadCount(2);
@@ -72,7 +74,7 @@ PulseWaveAudio::~PulseWaveAudio()
 
 std::unique_ptr<WaveDevice> PulseWaveAudio::createDevice()
 {
-    return std::make_unique<PulseWaveDevice>(*m_mixer, *m_connection, m_decoders, m_held);
+    return std::make_unique<PulseWaveDevice>(*m_mixer, *m_connection, *m_input, m_decoders, m_held);
 }
 
 bool PulseWaveAudio::hasOutput() const
@@ -82,7 +84,7 @@ bool PulseWaveAudio::hasOutput() const
 
 std::unique_ptr<InputLevels> PulseWaveAudio::createInputLevels()
 {
-    return std::make_unique<PulseInputLevels>(*m_connection);
+    return std::make_unique<PulseInputLevels>(*m_connection, *m_input);
 }
 
 ListeningAudio* PulseWaveAudio::listening()

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AudioMixer;
+class InputTap;
 class PulseConnection;
 class PulseListening;
 class SoundFileAnalysis;
@@ -35,6 +36,8 @@ private:
     HeldPaths m_held;
     std::unique_ptr<PulseConnection> m_connection;
     std::unique_ptr<AudioMixer> m_mixer;
+    // The meter and a recording share it.
+    std::unique_ptr<InputTap> m_input;
     // Decoding runs here, off the window thread; gone before the mixer.
     QThreadPool m_decoders;
     std::unique_ptr<Facility> m_sound;

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection,
+PulseWaveDevice::PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection, InputTap& input,
                                  QThreadPool& decoders, HeldPaths& held)
     : m_mixer(mixer), m_decoders(decoders), m_held(held), m_voice(mixer.addVoice()),
-      m_clip(Clip::empty()), m_recorder(connection)
+      m_clip(Clip::empty()), m_recorder(connection, input)
 {
 }
 

@@ -16,8 +16,8 @@ class Clip;
 class PulseWaveDevice : public WaveDevice {
 public:
     // Files are decoded on `decoders`, while they play.
-    PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection, QThreadPool& decoders,
-                    HeldPaths& held);
+    PulseWaveDevice(AudioMixer& mixer, PulseConnection& connection, InputTap& input,
+                    QThreadPool& decoders, HeldPaths& held);
     ~PulseWaveDevice() override;
 
     qint64 length() const override { return m_open ? m_lengthMs : 0; }
