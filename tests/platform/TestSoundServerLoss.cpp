@@ -2,6 +2,7 @@
 // The sound path survives the world around it: a sound server of the test's
 // own is restarted, or its default output or input changed, while a phrase
 // repeats or a recording runs.
+#include "InputLevels.h"
 #include "PhraseSlots.h"
 #include "PulseWaveAudio.h"
 #include "QtTimeSource.h"
@@ -200,15 +201,24 @@ qint64 firstSoundMs(const std::vector<float>& recorded, int rate, qint64 fromMs)
 void TestSoundServerLoss::recordingComesBackAfterTheServerRestarts_data()
 {
     QTest::addColumn<bool>("recordingBefore");
-    QTest::newRow("a take running across the restart goes on") << true;
-    QTest::newRow("Record pressed as the server comes back records") << false;
+    QTest::addColumn<bool>("meter");
+    QTest::newRow("a take running across the restart goes on") << true << false;
+    QTest::newRow("Record pressed as the server comes back records") << false << false;
+    // As in the recorder's window, where the meter hears the same input.
+    QTest::newRow("a take beside the meter goes on, and the meter with it") << true << true;
 }
 
 void TestSoundServerLoss::recordingComesBackAfterTheServerRestarts()
 {
     QFETCH(bool, recordingBefore);
+    QFETCH(bool, meter);
     const QString take = m_env->file(QStringLiteral("take.wav"));
     QFile::remove(take);
+    std::unique_ptr<InputLevels> levels;
+    if (meter) {
+        levels = m_audio->createInputLevels();
+        levels->start();
+    }
     auto recorder = m_audio->createDevice();
     recorder->openWaveFile(take);
     QElapsedTimer clock;
@@ -229,6 +239,11 @@ void TestSoundServerLoss::recordingComesBackAfterTheServerRestarts()
     QProcess player;
     QVERIFY(feed(player, QStringLiteral("micsink"), m_env->file(QStringLiteral("spoken.wav"))));
     QTest::qWait(5000);
+    if (levels) {
+        levels->take();
+        QTest::qWait(200);
+        QVERIFY(levels->take().peak > 0.4f);
+    }
     const qint64 ranMs = clock.elapsed();
     recorder->command(QStringLiteral("stop"));
     recorder->command(QStringLiteral("save"));
