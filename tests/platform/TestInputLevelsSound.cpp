@@ -16,6 +16,34 @@
 
 #include <cmath>
 
+namespace {
+// Played as a voice into the microphone.
+bool speak(QProcess& player, const QString& file)
+{
+    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("micsink"), file});
+    return player.waitForStarted();
+}
+
+// The input's streams of this program on the server.
+int inputStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("source-outputs")});
+    if (!pactl.waitForFinished())
+        return -1;
+    return QString::fromUtf8(pactl.readAllStandardOutput())
+        .count(QStringLiteral("media.name = \"Input\""));
+}
+
+// The meter on a connection of its own, as the recorder's window has it.
+struct Meter {
+    PulseConnection connection;
+    InputTap input{connection};
+    PulseInputLevels levels{connection, input};
+};
+} // namespace
+
 class TestInputLevelsSound : public QObject {
     Q_OBJECT
 private slots:
@@ -48,17 +76,14 @@ void TestInputLevelsSound::toneIsHeardAtItsLevel()
     QFETCH(bool, clipped);
     const QString tone = m_dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(WaveFixtures::writeTone(tone, 1500, 1000, 48000, 1, 0, 0, amplitude));
-    PulseConnection connection;
-    InputTap input(connection);
-    PulseInputLevels levels(connection, input);
+    Meter meter;
+    PulseInputLevels& levels = meter.levels;
     levels.start();
     // Before the tone: the microphone is open and silent.
     long long silentFrames = 0;
     QTRY_VERIFY((silentFrames += levels.take().frames) > 0);
-    // Played alongside, as a voice into the microphone.
     QProcess player;
-    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("micsink"), tone});
-    QVERIFY(player.waitForStarted());
+    QVERIFY(speak(player, tone));
     LevelBlock loudest;
     bool anyClipped = false;
     for (int i = 0; i < 40; ++i) {
@@ -82,34 +107,20 @@ void TestInputLevelsSound::toneIsHeardAtItsLevel()
     QCOMPARE(anyClipped, clipped);
 }
 
-// The input's streams of this program on the server.
-static int inputStreams()
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"),
-                {QStringLiteral("list"), QStringLiteral("source-outputs")});
-    if (!pactl.waitForFinished())
-        return -1;
-    return QString::fromUtf8(pactl.readAllStandardOutput())
-        .count(QStringLiteral("media.name = \"Input\""));
-}
-
 void TestInputLevelsSound::aTakeBesideTheMeterHoldsItsSoundToTheEnd()
 {
     const QString tone = m_dir.filePath(QStringLiteral("long.wav"));
     QVERIFY(WaveFixtures::writeTone(tone, 4000, 500, 48000, 1, 0, 0, 0.5));
     QProcess player;
-    player.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("micsink"), tone});
-    QVERIFY(player.waitForStarted());
-    PulseConnection connection;
-    InputTap input(connection);
-    PulseInputLevels levels(connection, input);
+    QVERIFY(speak(player, tone));
+    Meter meter;
+    PulseInputLevels& levels = meter.levels;
     levels.start();
     long long frames = 0;
     QTRY_VERIFY((frames += levels.take().frames) > 0);
     QTest::qWait(300);
 
-    InputRecorder recorder(connection, input);
+    InputRecorder recorder(meter.connection, meter.input);
     QVERIFY(recorder.start());
     QTest::qWait(400);
     QCOMPARE(inputStreams(), 1);
