@@ -11,8 +11,6 @@
 #include <thread>
 
 namespace {
-// The server hands the input over in blocks of this length.
-constexpr int FragmentMs = 20;
 // How long stop() waits for the sound still on its way: a few blocks, and
 // never long for a server that does not answer.
 constexpr qint64 LastSoundWaitNs = 250'000'000;

@@ -80,16 +80,14 @@ void InputTap::defaultDevicesChanged()
 {
     if (m_listeners.empty())
         return;
-    const std::optional<PulseConnection::Input>& input = m_connection.defaultInput();
-    if (m_input.isOpen() && (!input || input->name == m_device))
-        return;
     if (m_heldRate > 0) {
         // The take goes on, converted, on the new input.
         m_input.followDefaultInput(m_heldRate);
-        if (input)
-            m_device = input->name;
         return;
     }
+    const std::optional<PulseConnection::Input>& input = m_connection.defaultInput();
+    if (m_input.isOpen() && (!input || input->name == m_input.device()))
+        return;
     // Another microphone: listen to that one, at its own rate.
     m_input.drop();
     m_rate = 0;
@@ -100,8 +98,6 @@ void InputTap::open()
 {
     if (m_listeners.empty() || m_input.isOpen())
         return;
-    if (const std::optional<PulseConnection::Input>& input = m_connection.defaultInput())
-        m_device = input->name;
     m_input.open(m_heldRate);
 }
 

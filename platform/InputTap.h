@@ -6,10 +6,7 @@
 
 #include <QtGlobal>
 #include <cstdint>
-#include <string>
 #include <vector>
-
-struct pa_stream;
 
 // The default input, heard through one record stream on the program's
 // connection and handed to every part that listens to it: the level meter
@@ -63,7 +60,6 @@ private:
     RecordStream m_input;
     std::vector<Listener*> m_listeners;
     int m_heldRate = 0;
-    // Of the open stream.
-    std::string m_device;
+    // Of the open stream, once it is ready.
     int m_rate = 0;
 };

@@ -40,6 +40,8 @@ public:
     void drop();
     bool isOpen() const { return m_stream != nullptr; }
     pa_stream* stream() const { return m_stream; }
+    // The input the stream was opened on or last moved to.
+    const std::string& device() const { return m_device; }
 
     // After the default input changed: a ready stream moves to it, keeping
     // its rate; one not ready yet is opened again on it.
