@@ -104,9 +104,11 @@ void AudioMixer::openStream()
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>((HorizonFrames + MarginFrames) * BytesPerFrame);
-    // Play whatever is there, never wait to fill up first: after a gap the
-    // next sound starts at once.
-    attr.prebuf = 0;
+    // A new stream waits for its first frame: a server runs a stream it has
+    // made at once, and would take from it whatever the first sound was to
+    // fill if that is written late (a busy machine). After that, play
+    // whatever is there, never wait to fill up first (runOnThroughGaps()).
+    attr.prebuf = static_cast<uint32_t>(BytesPerFrame);
     attr.minreq = static_cast<uint32_t>(RequestFrames * BytesPerFrame);
     attr.fragsize = static_cast<uint32_t>(-1);
     // Never corked (libpulse 16 reports nonsense times for a stream uncorked
@@ -127,6 +129,7 @@ void AudioMixer::onStreamState(pa_stream* s, void* self)
         mixer->m_ready = true;
         ++mixer->m_generation;
         mixer->m_written = 0;
+        mixer->m_waitsForFirstFrames = true;
         mixer->m_clock.reset();
         mixer->placePending();
         mixer->writeAhead();
@@ -236,9 +239,25 @@ void AudioMixer::writeAhead()
         pa_stream_write(m_stream, m_mix.data(), static_cast<size_t>(ready * BytesPerFrame), nullptr,
                         m_written * BytesPerFrame, PA_SEEK_ABSOLUTE);
         m_written += ready;
+        runOnThroughGaps();
         if (ready < count)
             break; // a clip still being decoded: the rest when it has grown
     }
+}
+
+void AudioMixer::runOnThroughGaps()
+{
+    // Without this a stream that ran dry would stand still until refilled:
+    // every start on the grid after the gap would sound late by it.
+    if (!m_waitsForFirstFrames)
+        return;
+    m_waitsForFirstFrames = false;
+    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(m_stream);
+    if (!granted)
+        return;
+    pa_buffer_attr attr = *granted;
+    attr.prebuf = 0;
+    unrefOperation(pa_stream_set_buffer_attr(m_stream, &attr, nullptr, nullptr));
 }
 
 void AudioMixer::rewriteFrom(qint64 frame)

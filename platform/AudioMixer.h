@@ -96,6 +96,7 @@ private:
     // The first frame a start placed now sounds whole from.
     std::optional<qint64> firstWholeFrame() const;
     void writeAhead();
+    void runOnThroughGaps();
     void rewriteFrom(qint64 frame);
     void markDirty(qint64 frame);
 
@@ -108,6 +109,9 @@ private:
     bool m_closing = false;
     int m_generation = 0;
     qint64 m_written = 0;
+    // The stream waits for its first frames; once they are written it runs
+    // on through any gap instead.
+    bool m_waitsForFirstFrames = true;
     qint64 m_dirtyFrom = MixSchedule::Never;
     bool m_flushPending = false;
     MixSchedule m_schedule;

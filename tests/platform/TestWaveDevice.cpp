@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AudioMixer.h"
 #include "HeldPaths.h"
 #include "MonotonicClock.h"
+#include "PulseConnection.h"
 #include "PulseWaveAudio.h"
 #include "SoundCapture.h"
 #include "WaveDevice.h"
@@ -11,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pulse/pulseaudio.h>
+
 #include <cmath>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +56,19 @@ void openOn(WaveDevice& device, const QString& path)
     device.openWaveFile(path);
 }
 
+std::shared_ptr<const Clip> toneClip(int ms, double hz)
+{
+    auto clip = std::make_shared<Clip>();
+    std::vector<float> stereo;
+    for (qint64 i = 0; i < qint64(ms) * Clip::Rate / 1000; ++i) {
+        const auto v = static_cast<float>(0.5 * std::sin(2 * M_PI * hz * double(i) / Clip::Rate));
+        stereo.insert(stereo.end(), {v, v});
+    }
+    clip->append(stereo.data(), static_cast<qint64>(stereo.size() / 2));
+    clip->finish();
+    return clip;
+}
+
 } // namespace
 
 class TestWaveDevice : public QObject {
@@ -58,6 +76,7 @@ class TestWaveDevice : public QObject {
 private slots:
     void initTestCase();
     void playsTheFileThroughTheServer();
+    void aSoundIsWholeWhenItsStreamOpensLate();
     void stopSilencesAtOnce();
     void cuedPlaysLandOnTheirExactSample();
     void unreadableFilesPlaySilence_data();
@@ -109,6 +128,36 @@ void TestWaveDevice::playsTheFileThroughTheServer()
     const double hz = frequency(heard, onsets[0] + 480, onsets[0] + 480 * 30);
     QVERIFY2(std::abs(hz - 440) < 5, QByteArray::number(hz));
     device->command(QStringLiteral("close"));
+}
+
+void TestWaveDevice::aSoundIsWholeWhenItsStreamOpensLate()
+{
+    PulseConnection connection;
+    AudioMixer mixer(connection, 5s);
+    const int voice = mixer.addVoice();
+    QTRY_VERIFY([&] {
+        PulseConnection::Lock lock(connection.loop());
+        return connection.request();
+    }());
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    {
+        PulseConnection::Lock lock(connection.loop());
+        // The sound thread is held up (a busy machine) just when the server
+        // answers that the stream is there: the server has the stream a
+        // while before the first sound is written to it.
+        pa_operation_unref(pa_context_get_server_info(
+            connection.context(),
+            [](pa_context*, const pa_server_info*, void*) { std::this_thread::sleep_for(100ms); },
+            nullptr));
+        mixer.start(voice, toneClip(400, 440), 0, std::nullopt, false);
+    }
+    QTest::qWait(800);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard);
+    QCOMPARE(onsets.size(), std::size_t(1));
+    QVERIFY2(std::abs(soundLengthMs(heard, onsets[0]) - 400) < 3,
+             QByteArray::number(soundLengthMs(heard, onsets[0])));
 }
 
 void TestWaveDevice::stopSilencesAtOnce()
