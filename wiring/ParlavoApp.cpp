@@ -155,7 +155,7 @@ int runParlavo(int argc, char** argv)
         QObject::connect(lessons.get(), &LessonService::promptChanged, policy,
                          &ListeningPolicy::check);
         QAction* listenNow = mainWindow->addProgrammeCommand(
-            QStringLiteral("mnu_listen"), QStringLiteral("&Listen to my bird"), [] {});
+            QStringLiteral("mnu_listen"), QStringLiteral("Listen to my &bird"), [] {});
         listenNow->setCheckable(true);
         QObject::connect(listenNow, &QAction::toggled, policy, &ListeningPolicy::setListenNow);
         mainWindow->addProgrammeCommand(
