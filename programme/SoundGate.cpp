@@ -21,7 +21,8 @@ constexpr qint64 LongestWaitMs = LessonPlanner::LongestWaitSecs * 1000LL;
 } // namespace
 
 SoundGate::SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop, QObject* parent)
-    : QObject(parent), m_settings(settings), m_time(time), m_wake(time.createTimer(this))
+    : QObject(parent), m_settings(settings), m_time(time), m_loop(loop),
+      m_wake(time.createTimer(this))
 {
     connect(m_wake, &Timer::tick, this, &SoundGate::update);
     connect(&loop, &RepeatLoop::started, this, &SoundGate::onStarted);
@@ -128,6 +129,10 @@ void SoundGate::update()
     if (state != m_state) {
         m_state = state;
         emit stateChanged(state);
+        // The programme and the lesson have stopped their own sound on the
+        // signal; a phrase left repeating by hand would go on all night.
+        if (state == State::QuietHours && m_state == state && m_loop.isRepeating())
+            m_loop.stop(RepeatLoop::StopReason::QuietHours);
     }
 }
 

@@ -16,8 +16,10 @@ class Timer;
 
 // Whether unattended play (a programme, a lesson) may sound now: not in the
 // quiet hours, and not once the day's minutes of sound have reached the daily
-// limit. It counts every minute the phrase player sounds, whoever started it,
-// and keeps the day's count in the settings so that a restart goes on from it.
+// limit. When the quiet hours begin it silences the phrase that repeats,
+// whoever started it; one clicked in them plays all the same. It counts every
+// minute the phrase player sounds, whoever started it, and keeps the day's
+// count in the settings so that a restart goes on from it.
 class SoundGate : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +61,7 @@ private:
 
     SettingsStore& m_settings;
     TimeSource& m_time;
+    RepeatLoop& m_loop;
     Timer* m_wake = nullptr;
     std::optional<QTimeZone> m_zone;
     QuietHours m_quiet;

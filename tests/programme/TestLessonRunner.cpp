@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "JournalDatabase.h"
+#include "JournalKeeper.h"
+#include "JournalService.h"
+#include "JournalWriter.h"
 #include "LessonRunner.h"
 #include "LessonTimetable.h"
 #include "PlayList.h"
@@ -37,12 +41,15 @@ private slots:
     void theStopButtonEndsTheLessonForTheDay();
     void aLessonDuringTheRecorderIsMissed();
     void quietHoursSilenceAProgrammeThatPlaysOnAfterThem();
+    void quietHoursStopAPhrasePlayedByHand_data();
+    void quietHoursStopAPhrasePlayedByHand();
     void theDailyLimitSilencesAProgramme();
     void unreadableRowsAreReportedOnce();
 
 private:
     void addLesson(const QString& row);
-    void makeRunner();
+    void setQuietHours(const QString& from, const QString& to);
+    void makeRunner(const QTimeZone& zone = berlin);
     int plays() const;
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -96,15 +103,24 @@ void TestLessonRunner::addLesson(const QString& row)
     QVERIFY(m_env->settings.apply(LessonTimetable::write(lessons)));
 }
 
-void TestLessonRunner::makeRunner()
+void TestLessonRunner::setQuietHours(const QString& from, const QString& to)
+{
+    SettingsBatch quiet;
+    quiet.set(u"quiet"_s, u"on"_s, u"1"_s)
+        .set(u"quiet"_s, u"from"_s, from)
+        .set(u"quiet"_s, u"to"_s, to);
+    QVERIFY(m_env->settings.apply(quiet));
+}
+
+void TestLessonRunner::makeRunner(const QTimeZone& zone)
 {
     m_gate = std::make_unique<SoundGate>(m_env->settings, *m_time, *m_loop);
-    m_gate->setZone(berlin);
+    m_gate->setZone(zone);
     LessonRunner::Busy busy{[this] { return m_programmeRunning; },
                             [this] { return m_recorderOpen; }};
     m_runner = std::make_unique<LessonRunner>(m_env->settings, *m_time, *m_loop, *m_gate,
                                               m_env->dialogs, busy);
-    m_runner->setZone(berlin);
+    m_runner->setZone(zone);
 }
 
 // "play" commands the phrase player was given.
@@ -200,6 +216,69 @@ void TestLessonRunner::quietHoursSilenceAProgrammeThatPlaysOnAfterThem()
     QVERIFY(programme.status().startsWith(u" Now Playing:   Hello"_s));
     QCOMPARE(programme.state(), ScheduleRunner::State::Playing);
     programme.leave();
+}
+
+void TestLessonRunner::quietHoursStopAPhrasePlayedByHand_data()
+{
+    // Each begins at 07:10 UTC, a quarter of an hour after the start.
+    QTest::addColumn<QTimeZone>("zone");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("Berlin") << berlin << u"08:10"_s << u"08:20"_s;
+    QTest::newRow("Kathmandu, 45 minutes off the hour")
+        << QTimeZone("Asia/Kathmandu") << u"12:55"_s << u"13:05"_s;
+    QTest::newRow("Los Angeles, over midnight")
+        << QTimeZone("America/Los_Angeles") << u"23:10"_s << u"06:00"_s;
+}
+
+void TestLessonRunner::quietHoursStopAPhrasePlayedByHand()
+{
+    QFETCH(QTimeZone, zone);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QVERIFY(zone.isValid());
+    setQuietHours(from, to);
+    makeRunner(zone);
+    const QString journal = JournalService::pathIn(m_env->programDir);
+    JournalWriter writer(journal);
+    JournalKeeper keeper(writer, *m_loop, m_env->settings, *m_time);
+    keeper.setZone(zone);
+
+    m_time->advance(1min);
+    m_loop->play(1, RepeatLoop::Source::Hand);
+    m_time->advance(14min - 1ms);
+    QVERIFY(m_loop->isRepeating());
+    m_time->advance(1ms); // 07:10 UTC
+    QCOMPARE(m_reports,
+             (QStringList{u"Hand started 1 at 06:56:00"_s, u"QuietHours stopped 1 at 07:10:00"_s}));
+    // Silenced there and then, not at the end of the repetition.
+    const RecordingWaveDevice* player = m_env->fakeAudio.devices.value(0);
+    QCOMPARE(player->commands.last(), u"stop"_s);
+    QVERIFY(!m_loop->isRepeating());
+    const int playsInQuiet = plays();
+    m_time->advance(4min);
+    QCOMPARE(plays(), playsInQuiet);
+
+    // A click in the quiet hours plays all the same, and on past their end.
+    m_loop->play(2, RepeatLoop::Source::Hand);
+    m_time->advance(10min); // 07:24
+    QVERIFY(m_loop->isRepeating());
+    QVERIFY(plays() > playsInQuiet + 200);
+    QCOMPARE(m_reports.size(), 3);
+    QCOMPARE(m_reports.last(), u"Hand started 2 at 07:14:00"_s);
+    m_loop->stop(RepeatLoop::StopReason::User);
+
+    // The journal keeps why the first stretch ended.
+    writer.flush();
+    JournalDatabase reader(journal, u"reader"_s);
+    QVERIFY(reader.openForReading().ok());
+    const QList<Journal::Stretch> kept = reader.stretches(0, std::numeric_limits<qint64>::max());
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[0].source, Journal::Source::Hand);
+    QCOMPARE(kept[0].ending, Journal::Ending::QuietHours);
+    QCOMPARE(kept[0].endMs,
+             QDateTime(QDate(2026, 1, 15), QTime(7, 10), Qt::UTC).toMSecsSinceEpoch());
+    QCOMPARE(kept[1].ending, Journal::Ending::StopButton);
 }
 
 void TestLessonRunner::theDailyLimitSilencesAProgramme()
