@@ -20,8 +20,13 @@ EvenLoudness::EvenLoudness(AppContext& context, RepeatLoop& loop, PhraseSlotPick
     connect(&loop, &RepeatLoop::started, m_keeper,
             [this](int slot) { m_keeper->measureIfNeeded(slot); });
     connect(&picker, &PhraseSlotPicker::phraseStored, m_keeper, &LoudnessKeeper::measureIfNeeded);
-    // A phrase repeating when its measurement arrives keeps its level to the
-    // end of the run: the bird hears one run at one loudness.
+    // A phrase repeating when its measurement arrives (its first click) is
+    // even from its next repetition, not only from the next click: a
+    // programme's play phase may repeat it for hours.
+    connect(m_keeper, &LoudnessKeeper::measured, this, [this](int slot) {
+        if (slot == m_loop.slot())
+            m_loop.updateGain();
+    });
     for (int slot = 1; slot <= 8; ++slot) {
         PhraseButton* button = buttons[static_cast<std::size_t>(slot - 1)];
         button->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -83,12 +83,12 @@ void TestEvenLoudness::firstPlayMeasuresThenTheGainApplies()
     // Not measured yet: as the file is.
     QCOMPARE(player()->gains.last(), 1.0);
     QCOMPARE(m_analysis.asked, QStringList{PhraseSlots::file(m_env->settings, 3)});
-    // -26 LUFS to -20: 6 dB up, from the next click on; the run that
-    // sounds keeps one level.
+    // -26 LUFS to -20: 6 dB up, from the next repetition of the run that
+    // sounds (a programme's play phase runs for hours), and on the next click.
     QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 3));
-    QCOMPARE(player()->gains.last(), 1.0);
+    QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
     m_env->time.advance(std::chrono::seconds(3));
-    QCOMPARE(player()->gains.last(), 1.0);
+    QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
     QTest::mouseClick(button(3), Qt::LeftButton);
     QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
     QCOMPARE(m_analysis.asked.size(), 1);
