@@ -389,7 +389,15 @@ void AudioMixer::withdraw(int voice)
 void AudioMixer::setGain(int voice, float gain)
 {
     Lock lock(m_loop);
-    m_schedule.setGain(voice, gain);
+    // A repetition announced ahead is already in the stream: it is written
+    // again with the new gain, so that it is heard at the next repetition,
+    // not one later. Rewritten at once, not with the batch of a user's
+    // action: it must not begin, half written, while the batch waits. One
+    // that is about to begin keeps its gain whole.
+    const qint64 from = m_ready ? earliestFrame() + MarginFrames : MixSchedule::Never;
+    const qint64 changed = m_schedule.setGain(voice, gain, from);
+    if (changed != MixSchedule::Never)
+        rewriteFrom(changed);
 }
 
 std::optional<qint64> AudioMixer::position(int voice) const

@@ -56,8 +56,8 @@ public:
     qint64 stop(int voice);
     // Drops the voice's starts that have not begun; a sound begun goes on.
     void withdraw(int voice);
-    // A factor on the samples of the voice's next starts; a sound begun
-    // keeps its own.
+    // A factor on the samples of the voice's next starts, those already
+    // queued ahead included; a sound begun keeps its own.
     void setGain(int voice, float gain);
     // The clip position the voice is at now, if it sounds.
     std::optional<qint64> position(int voice) const;

@@ -31,11 +31,20 @@ void MixSchedule::setInUse(int voice, bool inUse, qint64 frame)
     m_lastUseChange = std::max(m_lastUseChange, frame);
 }
 
-void MixSchedule::setGain(int voice, float gain)
+qint64 MixSchedule::setGain(int voice, float gain, qint64 from)
 {
     const auto it = m_voices.find(voice);
-    if (it != m_voices.end())
-        it->second.gain = gain;
+    if (it == m_voices.end())
+        return Never;
+    it->second.gain = gain;
+    qint64 changed = Never;
+    for (Segment& s : it->second.segments) {
+        if (s.at >= from && s.gain != gain) {
+            s.gain = gain;
+            changed = std::min(changed, s.at);
+        }
+    }
+    return changed;
 }
 
 void MixSchedule::cutFrom(Voice& voice, qint64 from)

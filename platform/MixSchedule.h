@@ -26,9 +26,11 @@ public:
     int addVoice();
     void removeVoice(int voice);
     void setInUse(int voice, bool inUse, qint64 frame);
-    // Multiplies the samples of the voice's starts from now on; a sound
-    // keeps the gain it was started with.
-    void setGain(int voice, float gain);
+    // Multiplies the samples of the voice's starts from now on, and of those
+    // placed at or after `from` (queued ahead, not begun); a sound begun
+    // keeps the gain it was started with. Returns the first frame that
+    // changed (Never: none).
+    qint64 setGain(int voice, float gain, qint64 from = Never);
 
     enum class Late { KeepGrid, Shift };
     // Plays `clip` from its frame `fromPos` at stream frame `at`. Frames

@@ -40,6 +40,7 @@ private slots:
     void placesSoundsOnTheirFrames_data();
     void placesSoundsOnTheirFrames();
     void aSoundKeepsTheGainItStartedWith();
+    void aStartQueuedAheadTakesAGainChangeUntilItBegins();
     void stopReportsWherePlayingHadGot();
     void aClipBeingDecodedHoldsBackWhatIsNotThere();
     void idleAfterTheInjectedTime();
@@ -146,6 +147,28 @@ void TestMixSchedule::aSoundKeepsTheGainItStartedWith()
     // Unity gain leaves every sample as it is: repeats stay bit-exact.
     QCOMPARE(valueAt(out, 200), 2);
     QCOMPARE(valueAt(out, 209), 11);
+}
+
+void TestMixSchedule::aStartQueuedAheadTakesAGainChangeUntilItBegins()
+{
+    MixSchedule schedule(1000);
+    const int voice = schedule.addVoice();
+    const int other = schedule.addVoice();
+    schedule.start(voice, countingClip(100, 1), 0, 0, false, 0, MixSchedule::Late::KeepGrid);
+    // The next repetition, queued a whole interval ahead.
+    schedule.start(voice, countingClip(100, 1), 0, 150, false, 0, MixSchedule::Late::KeepGrid);
+    schedule.start(other, countingClip(10, 1), 0, 160, false, 0, MixSchedule::Late::KeepGrid);
+    // Frames from 120 on are still open: the queued start is rendered anew.
+    QCOMPARE(schedule.setGain(voice, 2.0f, 120), qint64(150));
+    // Once it has begun it keeps its gain; nothing changes.
+    QCOMPARE(schedule.setGain(voice, 0.5f, 151), MixSchedule::Never);
+    schedule.start(voice, countingClip(100, 1), 0, 300, false, 0, MixSchedule::Late::KeepGrid);
+    std::vector<float> out(400 * 2, 0.0f);
+    QCOMPARE(schedule.render(out.data(), 0, 400), qint64(400));
+    QCOMPARE(valueAt(out, 10), 12);  // begun before the change: as it was
+    QCOMPARE(valueAt(out, 150), 4);  // the queued one, doubled
+    QCOMPARE(valueAt(out, 165), 41); // 17 doubled, and the other voice's 7
+    QCOMPARE(valueAt(out, 300), 1);  // the start after, at half
 }
 
 void TestMixSchedule::stopReportsWherePlayingHadGot()
