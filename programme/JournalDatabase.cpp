@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalDatabase.h"
 
+#include "PrivateFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -176,7 +177,10 @@ JournalDatabase::Outcome JournalDatabase::openForWriting()
         m_last = {Problem::CannotOpen, QStringLiteral("%1 is not a file").arg(m_path), {}};
         return m_last;
     }
-    QDir().mkpath(info.absolutePath());
+    // SQLite would make it with the umask's permissions; the log and index
+    // it makes beside it take the file's.
+    PrivateFiles::makeFolder(info.absolutePath());
+    PrivateFiles::makeFile(m_path);
     m_last = open(true);
     if (m_last.ok())
         m_last = prepareForWriting();
@@ -189,6 +193,7 @@ JournalDatabase::Outcome JournalDatabase::openForWriting()
                       {}};
             return m_last;
         }
+        PrivateFiles::makeFile(m_path);
         m_last = open(true);
         if (m_last.ok())
             m_last = prepareForWriting();

@@ -19,7 +19,8 @@ class QSqlQuery;
 //
 // The file is kept in write-ahead mode and every change is its own
 // transaction, so a process killed at any moment leaves every change made
-// before it.
+// before it. It is made for its owner alone, and SQLite gives its
+// write-ahead log and index the file's own permissions.
 //
 // A heard attempt's clip is kept as its name in the clip folder beside the
 // file; a clip elsewhere, as older versions kept every clip, by its path.
