@@ -126,7 +126,7 @@ bool canWrite(const QString& path)
 bool canCreate(const QString& path)
 {
     const QByteArray name = native(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -181,12 +181,13 @@ bool emptyReplacing(const QString& to)
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.copy-XXXXXX.wav"));
     if (!temp.open())
         return false;
-    // Made by open(2) so that it gets the permissions any new file of the
-    // user gets (the umask cannot be read without changing it for every thread).
+    // A backup in the program's folder is its owner's alone, whatever the
+    // umask.
     const QString empty = temp.fileName() + QStringLiteral("-empty");
-    const int fd = ::open(native(empty).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(native(empty).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    ::fchmod(fd, 0600);
     ::close(fd);
     if (renameOver(empty, target.absoluteFilePath()))
         return true;

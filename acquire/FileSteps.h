@@ -34,7 +34,7 @@ bool canCreateBeside(const QString& path);
 // nothing left behind) as soon as `cancelled` is set.
 bool cloneReplacing(const QString& from, const QString& to, const std::atomic<bool>& cancelled);
 
-// An empty file at `to`, replacing what was there.
+// An empty file at `to`, replacing what was there, for its owner alone.
 bool emptyReplacing(const QString& to);
 
 } // namespace FileSteps

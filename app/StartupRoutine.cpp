@@ -64,6 +64,8 @@ void installShippedPhrases(const QString& programDir)
         QSaveFile target(shortPath);
         if (!shipped.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
             continue;
+        // The program's folder holds only its owner's files, whatever the umask.
+        target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (target.write(shipped.readAll()) == shipped.size())
             target.commit();
     }

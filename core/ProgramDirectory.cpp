@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramDirectory.h"
 
+#include "PrivateFiles.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -9,6 +11,7 @@ QString programDirectory()
     const QString dir =
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                         QStringLiteral("/avilo"));
-    QDir().mkpath(dir);
+    PrivateFiles::makeFolder(dir);
+    PrivateFiles::tighten(dir);
     return dir;
 }

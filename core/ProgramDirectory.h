@@ -5,5 +5,6 @@
 
 // The per-user data folder that holds the shipped phrases, recordings and
 // backups: $XDG_DATA_HOME/avilo (default ~/.local/share/avilo). Created when
-// missing; the result never ends with a separator.
+// missing, for its owner alone; one left open to others by an earlier
+// version is shut, with its files. The result never ends with a separator.
 QString programDirectory();

@@ -247,11 +247,16 @@ bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int r
     sf_close(file);
     if (!written || !temp.flush())
         return false;
-    // A new phrase file gets the permissions any new file of the user gets,
-    // not the private ones of a temporary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(temp.handle(), 0666 & ~mask);
+    // A file replaced keeps the permissions its owner gave it; a new one (a
+    // recording of a room, a clip heard in it) is its owner's alone. Set on
+    // the descriptor, whatever the umask: changing the umask to read it
+    // would change it for every thread at once.
+    struct stat replaced {};
+    const bool replacing =
+        ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &replaced) == 0 &&
+        S_ISREG(replaced.st_mode);
+    if (::fchmod(temp.handle(), replacing ? replaced.st_mode & 0777 : 0600) != 0)
+        return false;
     // rename(2) replaces the target in one step; QFile::rename would refuse.
     if (std::rename(QFile::encodeName(temp.fileName()).constData(),
                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

@@ -61,7 +61,8 @@ enum class Container { Wave, Flac };
 
 // Writes 16-bit mono samples, as a WAV or losslessly packed as FLAC (the
 // clips heard from the bird), next to `path` and renames it into place, so
-// an existing file is replaced whole or not at all.
+// an existing file is replaced whole or not at all. A new file is for its
+// owner alone (0600); a replaced one keeps its permissions.
 bool writePcm16Mono(const QString& path, const std::vector<int16_t>& mono, int rate,
                     Container container = Container::Wave);
 

@@ -2,11 +2,11 @@
 #include "BirdListener.h"
 
 #include "AttemptDetector.h"
+#include "ClipStore.h"
 #include "ListeningAudio.h"
 #include "PhraseMatcher.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -32,9 +32,8 @@ class BirdListener::Worker {
 public:
     using Deliver = std::function<void(Journal::HeardAttempt)>;
 
-    Worker(ListeningAudio& audio, QString folder, Deliver deliver)
-        : m_audio(audio), m_folder(std::move(folder)), m_deliver(std::move(deliver)),
-          m_thread([this] { run(); })
+    Worker(ListeningAudio& audio, ClipStore& clips, Deliver deliver)
+        : m_audio(audio), m_clips(clips), m_deliver(std::move(deliver)), m_thread([this] { run(); })
     {
     }
 
@@ -205,28 +204,16 @@ private:
             if (named >= 0)
                 heard.phrase = m_loaded.at(named).name;
         }
-        const QString clip = clipPath(heard.startMs);
-        if (QDir().mkpath(m_folder) &&
-            m_audio.writeClip(clip, {std::move(attempt.samples), Rate})) {
-            heard.clip = clip;
-            heard.clipBytes = QFileInfo(clip).size();
-        }
+        const ClipStore::Added clip = m_clips.add(heard.startMs, [&](const QString& path) {
+            return m_audio.writeClip(path, {std::move(attempt.samples), Rate});
+        });
+        heard.clip = clip.path;
+        heard.clipBytes = clip.bytes;
         m_deliver(heard);
     }
 
-    QString clipPath(qint64 startMs) const
-    {
-        const QString stem = m_folder + QStringLiteral("/heard-") +
-                             QDateTime::fromMSecsSinceEpoch(startMs, QTimeZone::utc())
-                                 .toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-        QString path = stem + QStringLiteral(".flac");
-        for (int n = 2; QFileInfo::exists(path); ++n)
-            path = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".flac");
-        return path;
-    }
-
     ListeningAudio& m_audio;
-    const QString m_folder;
+    ClipStore& m_clips;
     const Deliver m_deliver;
 
     std::mutex m_lock;
@@ -248,9 +235,9 @@ private:
     std::thread m_thread; // last: it starts once everything above is made
 };
 
-BirdListener::BirdListener(ListeningAudio& audio, const QString& clipFolder, QObject* parent)
+BirdListener::BirdListener(ListeningAudio& audio, ClipStore& clips, QObject* parent)
     : QObject(parent), m_audio(audio),
-      m_worker(std::make_unique<Worker>(audio, clipFolder, [this](Journal::HeardAttempt heard) {
+      m_worker(std::make_unique<Worker>(audio, clips, [this](Journal::HeardAttempt heard) {
           QMetaObject::invokeMethod(
               this, [this, heard] { deliver(heard); }, Qt::QueuedConnection);
       }))

@@ -8,12 +8,13 @@
 #include <QTimeZone>
 #include <memory>
 
+class ClipStore;
 class ListeningAudio;
 class ListeningInput;
 
 // Hears the bird while it is told to listen: the microphone's blocks go to
 // a thread of its own, which finds the attempts, says which phrase each is
-// like, and writes its clip into the clip folder; heard() then tells the
+// like, and writes its clip into the clip store; heard() then tells the
 // window's thread. Closing the microphone drops an attempt still under way,
 // so nothing of a phrase Parlavo begins to play, nor of the owner's voice in
 // the recorder, is kept.
@@ -32,7 +33,7 @@ public:
     // waiting for the thread (a machine far too busy).
     static constexpr int LongestBacklogMs = 60000;
 
-    BirdListener(ListeningAudio& audio, const QString& clipFolder, QObject* parent = nullptr);
+    BirdListener(ListeningAudio& audio, ClipStore& clips, QObject* parent = nullptr);
     ~BirdListener() override;
 
     // Read again at the next opening when they changed.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalDatabase.h"
 
+#include "PrivateFiles.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -78,7 +79,8 @@ QString text(const QString& value)
 } // namespace
 
 JournalDatabase::JournalDatabase(QString path, QString connectionName)
-    : m_path(std::move(path)), m_connection(std::move(connectionName))
+    : m_path(std::move(path)), m_clipFolder(ClipStore::folderIn(QFileInfo(m_path).absolutePath())),
+      m_connection(std::move(connectionName))
 {
 }
 
@@ -175,7 +177,10 @@ JournalDatabase::Outcome JournalDatabase::openForWriting()
         m_last = {Problem::CannotOpen, QStringLiteral("%1 is not a file").arg(m_path), {}};
         return m_last;
     }
-    QDir().mkpath(info.absolutePath());
+    // SQLite would make it with the umask's permissions; the log and index
+    // it makes beside it take the file's.
+    PrivateFiles::makeFolder(info.absolutePath());
+    PrivateFiles::makeFile(m_path);
     m_last = open(true);
     if (m_last.ok())
         m_last = prepareForWriting();
@@ -188,6 +193,7 @@ JournalDatabase::Outcome JournalDatabase::openForWriting()
                       {}};
             return m_last;
         }
+        PrivateFiles::makeFile(m_path);
         m_last = open(true);
         if (m_last.ok())
             m_last = prepareForWriting();
@@ -410,8 +416,9 @@ qint64 JournalDatabase::addHeard(const Journal::HeardAttempt& h)
     return insert(QStringLiteral("INSERT INTO heard (start_ms, length_ms, utc_offset, phrase,"
                                  " score, clip, clip_bytes, starred)"
                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {h.startMs, h.lengthMs, h.utcOffsetSecs, text(h.phrase), h.score, text(h.clip),
-                   h.clipBytes, h.starred ? 1 : 0});
+                  {h.startMs, h.lengthMs, h.utcOffsetSecs, text(h.phrase), h.score,
+                   text(ClipStore::rowValue(m_clipFolder, h.clip)), h.clipBytes,
+                   h.starred ? 1 : 0});
 }
 
 namespace {
@@ -419,7 +426,7 @@ namespace {
 const QString HeardColumns =
     QStringLiteral("id, start_ms, length_ms, utc_offset, phrase, score, clip, clip_bytes, starred");
 
-QList<Journal::HeardAttempt> heardRows(QSqlQuery& query)
+QList<Journal::HeardAttempt> heardRows(QSqlQuery& query, const QString& clipFolder)
 {
     QList<Journal::HeardAttempt> result;
     while (query.next()) {
@@ -430,7 +437,7 @@ QList<Journal::HeardAttempt> heardRows(QSqlQuery& query)
         h.utcOffsetSecs = query.value(3).toInt();
         h.phrase = query.value(4).toString();
         h.score = query.value(5).toDouble();
-        h.clip = query.value(6).toString();
+        h.clip = ClipStore::pathOf(clipFolder, query.value(6).toString());
         h.clipBytes = query.value(7).toLongLong();
         h.starred = query.value(8).toBool();
         result.append(h);
@@ -449,7 +456,7 @@ QList<Journal::HeardAttempt> JournalDatabase::heardAttempts(qint64 fromMs, qint6
                  .arg(HeardColumns),
              {fromMs, toMs}))
         return {};
-    return heardRows(query);
+    return heardRows(query, m_clipFolder);
 }
 
 bool JournalDatabase::setStarred(qint64 id, bool starred)
@@ -463,26 +470,45 @@ bool JournalDatabase::removeHeard(qint64 id)
     return change(QStringLiteral("DELETE FROM heard WHERE id = ?"), {id});
 }
 
-QList<Journal::HeardAttempt> JournalDatabase::clipsBeyond(qint64 limitBytes)
+bool JournalDatabase::removeHeardClips(const QStringList& names)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return failed(db.lastError());
+    for (const QString& name : names) {
+        // Rows of older versions name the clip by its whole path.
+        if (!change(QStringLiteral("DELETE FROM heard WHERE clip = ? OR clip = ?"),
+                    {name, ClipStore::pathOf(m_clipFolder, name)})) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit() || failed(db.lastError());
+}
+
+QString JournalDatabase::heardClip(qint64 id)
 {
     QSqlQuery query = newQuery();
-    if (!run(query, QStringLiteral("SELECT coalesce(sum(clip_bytes), 0) FROM heard"), {}) ||
-        !query.next())
+    if (!run(query, QStringLiteral("SELECT clip FROM heard WHERE id = ?"), {id}) || !query.next())
         return {};
-    qint64 total = query.value(0).toLongLong();
-    if (total <= limitBytes)
-        return {};
-    if (!run(query,
-             QStringLiteral("SELECT %1 FROM heard WHERE starred = 0 ORDER BY start_ms, id")
-                 .arg(HeardColumns),
-             {}))
-        return {};
-    QList<Journal::HeardAttempt> going;
-    for (const Journal::HeardAttempt& h : heardRows(query)) {
-        if (total <= limitBytes)
-            break;
-        going.append(h);
-        total -= h.clipBytes;
-    }
-    return going;
+    return query.value(0).toString();
+}
+
+std::optional<QList<ClipStore::Row>> JournalDatabase::clipRows()
+{
+    QSqlQuery query = newQuery();
+    if (!run(query, QStringLiteral("PRAGMA user_version"), {}) || !query.next())
+        return std::nullopt;
+    const int version = query.value(0).toInt();
+    // What a newer version keeps of its clips this one cannot tell.
+    if (version > SchemaVersion)
+        return std::nullopt;
+    QList<ClipStore::Row> rows;
+    if (version < 2) // no attempts were heard before
+        return rows;
+    if (!run(query, QStringLiteral("SELECT clip, starred FROM heard"), {}))
+        return std::nullopt;
+    while (query.next())
+        rows.append({query.value(0).toString(), query.value(1).toBool()});
+    return rows;
 }

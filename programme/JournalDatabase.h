@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ClipStore.h"
 #include "JournalEntry.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 class QSqlError;
 class QSqlQuery;
@@ -17,7 +19,12 @@ class QSqlQuery;
 //
 // The file is kept in write-ahead mode and every change is its own
 // transaction, so a process killed at any moment leaves every change made
-// before it.
+// before it. It is made for its owner alone, and SQLite gives its
+// write-ahead log and index the file's own permissions.
+//
+// A heard attempt's clip is kept as its name in the clip folder beside the
+// file; a clip elsewhere, as older versions kept every clip, by its path.
+// Attempts read back name their clip by its whole path.
 class JournalDatabase {
 public:
     static constexpr int SchemaVersion = 2;
@@ -67,9 +74,13 @@ public:
     QList<Journal::HeardAttempt> heardAttempts(qint64 fromMs, qint64 toMs);
     bool setStarred(qint64 id, bool starred);
     bool removeHeard(qint64 id);
-    // The attempts whose clips go, oldest first, for the clips of unstarred
-    // attempts to take at most `limitBytes` with the starred ones.
-    QList<Journal::HeardAttempt> clipsBeyond(qint64 limitBytes);
+    // The attempts whose clips, in the clip folder, have these names.
+    bool removeHeardClips(const QStringList& names);
+    // The clip of an attempt as it is kept, or empty.
+    QString heardClip(qint64 id);
+    // Every attempt's clip as it is kept; none when the file's attempts
+    // cannot be read or were written by a newer version.
+    std::optional<QList<ClipStore::Row>> clipRows();
 
     // What went wrong with the last call that failed.
     const Outcome& lastProblem() const { return m_last; }
@@ -94,6 +105,7 @@ private:
     static Outcome outcomeOf(const QSqlError& error);
 
     QString m_path;
+    QString m_clipFolder;
     QString m_connection;
     bool m_open = false;
     Outcome m_last;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalWriter.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -16,10 +15,15 @@ public:
     qint64 m_openStretch = 0;
     bool m_tried = false;
     bool m_opened = false;
+    // A damaged file was moved aside: its attempts are not this file's.
+    bool m_begunAfresh = false;
+    // Clips that went whose entries could not be removed yet.
+    QStringList m_goneClips;
 };
 
 JournalWriter::JournalWriter(const QString& path, QObject* parent)
-    : QObject(parent), m_path(path), m_worker(new Worker(path))
+    : QObject(parent), m_path(path), m_clips(ClipStore::folderIn(QFileInfo(path).absolutePath())),
+      m_worker(new Worker(path))
 {
     m_thread.setObjectName(QStringLiteral("journal"));
     m_worker->moveToThread(&m_thread);
@@ -27,10 +31,14 @@ JournalWriter::JournalWriter(const QString& path, QObject* parent)
     // A journal left by an earlier run is opened at once, so that a stretch
     // a crash left open is closed before anyone reads it; a new one is only
     // made when there is something to keep.
-    if (QFileInfo::exists(path)) {
-        Worker* w = m_worker;
-        QMetaObject::invokeMethod(m_worker, [this, w] { openOnWorker(*w); });
-    }
+    const QFileInfo file(path);
+    const bool there = file.exists() || file.isSymLink();
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, there] {
+        if (there)
+            openOnWorker(*w);
+        learnClips(*w, there);
+    });
 }
 
 void JournalWriter::openOnWorker(Worker& w)
@@ -38,10 +46,29 @@ void JournalWriter::openOnWorker(Worker& w)
     w.m_tried = true;
     const JournalDatabase::Outcome outcome = w.m_db.openForWriting();
     w.m_opened = w.m_db.isOpen();
+    w.m_begunAfresh = !outcome.keptCopy.isEmpty();
     if (!outcome.ok())
         QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
     if (w.m_opened)
         QMetaObject::invokeMethod(this, &JournalWriter::changed);
+}
+
+void JournalWriter::learnClips(Worker& w, bool fileWasThere)
+{
+    std::optional<QList<ClipStore::Row>> rows;
+    if (!fileWasThere) {
+        rows.emplace(); // no attempt names any clip
+    } else if (w.m_opened) {
+        if (!w.m_begunAfresh)
+            rows = w.m_db.clipRows();
+    } else {
+        // Read where it cannot be written (read-only, full, newer).
+        JournalDatabase reader(m_path, QStringLiteral("journal-clips"));
+        if (reader.openForReading().ok())
+            rows = reader.clipRows();
+    }
+    if (rows)
+        m_clips.learn(*rows);
 }
 
 JournalWriter::~JournalWriter()
@@ -90,18 +117,18 @@ void JournalWriter::report(const JournalDatabase::Outcome& outcome)
     emit trouble(message(outcome));
 }
 
-void JournalWriter::post(std::function<bool(Worker&)> write, bool announce)
+void JournalWriter::post(std::function<bool(Worker&)> write, bool announce, bool withoutFile)
 {
     Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, write = std::move(write), announce] {
+    QMetaObject::invokeMethod(m_worker, [this, w, write = std::move(write), announce, withoutFile] {
         if (!w->m_tried)
             openOnWorker(*w);
-        if (!w->m_opened)
+        if (!w->m_opened && !withoutFile)
             return;
         if (!write(*w)) {
             const JournalDatabase::Outcome problem = w->m_db.lastProblem();
             QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-        } else if (announce) {
+        } else if (announce && w->m_opened) {
             QMetaObject::invokeMethod(this, &JournalWriter::changed);
         }
     });
@@ -145,29 +172,40 @@ void JournalWriter::forgetBefore(qint64 ms)
 
 void JournalWriter::addHeard(const Journal::HeardAttempt& heard, qint64 limitBytes)
 {
-    post([heard, limitBytes](Worker& w) {
-        if (w.m_db.addHeard(heard) == 0)
-            return false;
-        for (const Journal::HeardAttempt& old : w.m_db.clipsBeyond(limitBytes)) {
-            // A clip that cannot be removed keeps its entry, to be tried again.
-            if (QFile::exists(old.clip) && !QFile::remove(old.clip))
-                continue;
-            if (!w.m_db.removeHeard(old.id))
+    post(
+        [this, heard, limitBytes](Worker& w) {
+            bool written = true;
+            if (w.m_opened) {
+                written = w.m_db.addHeard(heard) != 0;
+                if (written && heard.starred)
+                    m_clips.setStarred(heard.clip, true);
+            }
+            // The room holds whether or not the entry could be written.
+            w.m_goneClips += m_clips.makeRoom(limitBytes);
+            if (!w.m_opened || w.m_goneClips.isEmpty())
+                return written;
+            if (!w.m_db.removeHeardClips(w.m_goneClips))
                 return false;
-        }
-        return true;
-    });
+            w.m_goneClips.clear();
+            return written;
+        },
+        true, true);
 }
 
 void JournalWriter::setStarred(qint64 id, bool starred)
 {
-    post([id, starred](Worker& w) { return w.m_db.setStarred(id, starred); });
+    post([this, id, starred](Worker& w) {
+        if (!w.m_db.setStarred(id, starred))
+            return false;
+        m_clips.setStarred(w.m_db.heardClip(id), starred);
+        return true;
+    });
 }
 
 void JournalWriter::removeHeard(qint64 id, const QString& clip)
 {
-    post([id, clip](Worker& w) {
-        QFile::remove(clip);
+    post([this, id, clip](Worker& w) {
+        m_clips.remove(clip);
         return w.m_db.removeHeard(id);
     });
 }

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "BirdListener.h"
+#include "ClipStore.h"
 #include "JournalWriter.h"
 #include "PhraseSlots.h"
 #include "SettingKeys.h"
@@ -14,7 +15,7 @@ ListeningService::ListeningService(AppContext& context, RepeatLoop& loop, Journa
     : QObject(parent), m_context(context), m_journal(journal)
 {
     if (ListeningAudio* audio = context.audio.listening()) {
-        m_listener = std::make_unique<BirdListener>(*audio, clipFolderIn(context.programDir));
+        m_listener = std::make_unique<BirdListener>(*audio, journal.clips());
         connect(m_listener.get(), &BirdListener::heard, this,
                 [this](const Journal::HeardAttempt& heard) {
                     const qint64 megabytes =
@@ -36,7 +37,7 @@ ListeningService::~ListeningService()
 
 QString ListeningService::clipFolderIn(const QString& programDir)
 {
-    return programDir + QStringLiteral("/heard");
+    return ClipStore::folderIn(programDir);
 }
 
 QString ListeningService::prompt() const

@@ -13,8 +13,8 @@ class RepeatLoop;
 
 // Listening to the bird for as long as the program runs: the policy that
 // says when the microphone may be open, the listener that hears, and the
-// journal that keeps what it heard, with the clips in the program
-// directory's "heard" folder.
+// journal that keeps what it heard, with the clips in the journal's clip
+// store (the program directory's "heard" folder).
 class ListeningService : public QObject {
     Q_OBJECT
 public:

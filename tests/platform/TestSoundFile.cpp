@@ -27,6 +27,8 @@ private slots:
     void decodingCanBeCancelled();
     void recordingReplacesTheFileWhole_data();
     void recordingReplacesTheFileWhole();
+    void aRecordingIsPrivateUnlessItReplacesAFile_data();
+    void aRecordingIsPrivateUnlessItReplacesAFile();
     void samplesThatAreNoNumberPlayAsSilence_data();
     void samplesThatAreNoNumberPlayAsSilence();
 
@@ -241,6 +243,38 @@ void TestSoundFile::recordingReplacesTheFileWhole()
     QCOMPARE(
         QDir(m_dir.path()).entryList({QStringLiteral(".recording*")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+void TestSoundFile::aRecordingIsPrivateUnlessItReplacesAFile_data()
+{
+    QTest::addColumn<int>("replaced"); // the replaced file's permissions; -1: none
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("after");
+    QTest::newRow("a new file") << -1 << 022 << 0600;
+    QTest::newRow("a new file, umask 002") << -1 << 002 << 0600;
+    QTest::newRow("a private file") << 0600 << 022 << 0600;
+    QTest::newRow("a file its group may read") << 0640 << 022 << 0640;
+    QTest::newRow("a file everyone may read") << 0644 << 077 << 0644;
+}
+
+void TestSoundFile::aRecordingIsPrivateUnlessItReplacesAFile()
+{
+    QFETCH(int, replaced);
+    QFETCH(int, umask);
+    QFETCH(int, after);
+    const QString path = m_dir.filePath(QStringLiteral("permissions.wav"));
+    QFile::remove(path);
+    if (replaced >= 0) {
+        QVERIFY(WaveFixtures::writeTone(path, 300, 440));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(replaced)), 0);
+    }
+    const mode_t was = ::umask(mode_t(umask));
+    const bool written = SoundFile::writePcm16Mono(path, std::vector<int16_t>(800, 100), 16000);
+    ::umask(was);
+    QVERIFY(written);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), after);
 }
 
 void TestSoundFile::samplesThatAreNoNumberPlayAsSilence_data()

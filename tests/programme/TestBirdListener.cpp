@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BirdListener.h"
+#include "ClipStore.h"
 #include "FakeListeningAudio.h"
 #include "JournalDatabase.h"
 #include "JournalService.h"
@@ -66,6 +67,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeListeningAudio> m_audio;
+    std::unique_ptr<ClipStore> m_clips;
     std::unique_ptr<BirdListener> m_listener;
     QList<BirdListener::Phrase> m_phrases;
 };
@@ -79,7 +81,8 @@ void TestBirdListener::init()
     m_phrases = {{QStringLiteral("Hello"), QStringLiteral("/p/hello.wav")},
                  {QStringLiteral("Pretty Bird"), QStringLiteral("/p/other.wav")},
                  {QStringLiteral("Gone"), QStringLiteral("/p/missing.wav")}};
-    m_listener = std::make_unique<BirdListener>(*m_audio, m_dir->path() + QStringLiteral("/heard"));
+    m_clips = std::make_unique<ClipStore>(m_dir->path() + QStringLiteral("/heard"));
+    m_listener = std::make_unique<BirdListener>(*m_audio, *m_clips);
     m_listener->setZone(QTimeZone("Europe/Berlin"));
     m_listener->setPhrases(m_phrases);
 }
@@ -87,6 +90,7 @@ void TestBirdListener::init()
 void TestBirdListener::cleanup()
 {
     m_listener.reset();
+    m_clips.reset();
     m_audio.reset();
     m_dir.reset();
 }

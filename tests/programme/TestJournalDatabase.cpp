@@ -51,7 +51,7 @@ private slots:
     void aJournalFromANewerProgramIsLeftAlone();
     void forgettingKeepsRecentAndSoundingStretches();
     void aJournalOfTheFirstVersionIsBroughtUpToDate();
-    void heardClipsAreBoundedOldestUnstarredFirst();
+    void heardAttemptsAreStarredAndRemoved();
 
 private:
     QString m_path;
@@ -320,7 +320,8 @@ void TestJournalDatabase::aJournalOfTheFirstVersionIsBroughtUpToDate()
     QCOMPARE(db.heardAttempts(T0, T0 + 1), QList<Journal::HeardAttempt>{heard});
 }
 
-void TestJournalDatabase::heardClipsAreBoundedOldestUnstarredFirst()
+// Which clips go to make room the clip store decides (TestClipStore).
+void TestJournalDatabase::heardAttemptsAreStarredAndRemoved()
 {
     JournalDatabase db(m_path, QStringLiteral("w"));
     QVERIFY(db.openForWriting().ok());
@@ -329,11 +330,6 @@ void TestJournalDatabase::heardClipsAreBoundedOldestUnstarredFirst()
         ids.append(db.addHeard({0, T0 + i * Minute, 700, 0, QString(), 0.1,
                                 QStringLiteral("/x/%1.flac").arg(i), 100, false}));
     QVERIFY(db.setStarred(ids[0], true));
-    QVERIFY(db.clipsBeyond(500).isEmpty());
-    QList<qint64> going;
-    for (const Journal::HeardAttempt& h : db.clipsBeyond(250))
-        going.append(h.id);
-    QCOMPARE(going, (QList<qint64>{ids[1], ids[2], ids[3]}));
     QVERIFY(db.removeHeard(ids[1]));
     QCOMPARE(db.heardAttempts(0, T0 * 2).size(), 4);
     QCOMPARE(db.heardAttempts(0, T0 * 2).first().starred, true);
