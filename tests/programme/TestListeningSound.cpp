@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BirdListener.h"
+#include "ClipStore.h"
 #include "ListeningAudio.h"
 #include "MadeUpPhrases.h"
 #include "PulseWaveAudio.h"
@@ -67,7 +68,8 @@ void TestListeningSound::aPhraseSaidIntoTheMicrophoneIsHeardAndKept()
     roomNoise.start(QStringLiteral("paplay"),
                     {QStringLiteral("-d"), QStringLiteral("micsink"), room});
     QVERIFY(roomNoise.waitForStarted());
-    BirdListener listener(*listening, dir.filePath(QStringLiteral("heard")));
+    ClipStore clips(dir.filePath(QStringLiteral("heard")));
+    BirdListener listener(*listening, clips);
     listener.setPhrases({{QStringLiteral("Hello"), phrase}});
     QSignalSpy heard(&listener, &BirdListener::heard);
     listener.setListening(true);
