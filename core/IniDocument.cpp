@@ -373,6 +373,16 @@ bool IniDocument::hasSection(const QString& section) const
     return s && !s->entries.isEmpty();
 }
 
+QStringList IniDocument::keys(const QString& section) const
+{
+    QStringList keys;
+    if (const Section* s = find(section)) {
+        for (const Entry& entry : s->entries)
+            keys.append(entry.key);
+    }
+    return keys;
+}
+
 bool IniDocument::set(const QString& section, const QString& key, const QString& value)
 {
     Section* s = find(section);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The settings file's text as sections of keys and values, in the INI dialect
@@ -23,6 +24,8 @@ public:
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const;
+    // The section's keys in the order of the file.
+    QStringList keys(const QString& section) const;
 
     // Each returns whether the document changed.
     bool set(const QString& section, const QString& key, const QString& value);

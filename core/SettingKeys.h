@@ -2,7 +2,9 @@
 #pragma once
 
 #include "NumericText.h"
+#include "PhraseSlots.h"
 
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,21 @@ template <typename T> struct TypedSettingKey : SettingKey {
     T (*fromText)(const QString& text);
     QString (*toText)(const T& value);
 };
+
+// A key whose text is a whole number, read by its rule alone: text that is
+// not wholly a number reads as the key's default, never as a number found in
+// it ("2GB" is no 2). SettingsStore::value() and setValue() use it.
+struct NumberKey : SettingKey {
+    NumberRule rule;
+
+    NumberRule::Reading read(const QString& text) const { return rule.read(text); }
+};
+
+// Its default as text too, for SettingsStore::read().
+inline NumberKey numberKey(const QString& section, const QString& key, const NumberRule& rule)
+{
+    return {{section, key, QString::number(rule.fallback)}, rule};
+}
 
 // Every key the program keeps, in one place. Slot and play-list keys are a
 // fixed stem followed by a decimal number.
@@ -118,12 +135,10 @@ inline TypedSettingKey<std::optional<int>> programmePause()
             }};
 }
 // The training journal forgets what is older than this many months; 0 keeps
-// everything.
-inline TypedSettingKey<int> journalForgetMonths()
+// everything, and so does anything else: a number read wrongly would forget.
+inline NumberKey journalForgetMonths()
 {
-    return {{QStringLiteral("journal"), QStringLiteral("forget"), QStringLiteral("0")},
-            [](const QString& text) { return std::clamp(leadingNumber(text), 0, 120); },
-            [](const int& months) { return QString::number(months); }};
+    return numberKey(QStringLiteral("journal"), QStringLiteral("forget"), {0, 120, 0, 120, 0});
 }
 // "1": listen to the bird in the programme's silences and after lessons.
 inline TypedSettingKey<bool> listeningOn()
@@ -132,24 +147,19 @@ inline TypedSettingKey<bool> listeningOn()
             [](const QString& text) { return equalsNumber(text, 1); },
             [](const bool& on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }};
 }
-// How long to listen after a lesson, minutes.
-inline TypedSettingKey<int> listenAfterLessonMinutes()
+// How long to listen after a lesson, minutes, held within 1 to 120.
+inline NumberKey listenAfterLessonMinutes()
 {
-    return {{QStringLiteral("listen"), QStringLiteral("afterlesson"), QStringLiteral("15")},
-            [](const QString& text) { return std::clamp(leadingNumber(text), 1, 120); },
-            [](const int& minutes) { return QString::number(minutes); }};
+    return numberKey(QStringLiteral("listen"), QStringLiteral("afterlesson"),
+                     {NumberRule::AnyLowest, NumberRule::AnyHighest, 1, 120, 15});
 }
-// Room for the clips of what was heard, megabytes; the oldest unstarred go
-// beyond it. A line that holds no room at all reads as the default: read as
-// the least, it would delete clips.
-inline TypedSettingKey<int> listenClipsMegabytes()
+// Room for the clips of what was heard, megabytes, held within 10 to 100000;
+// the oldest unstarred go beyond it. A line that holds no room at all reads as
+// the default: read as the least, it would delete clips.
+inline NumberKey listenClipsMegabytes()
 {
-    return {{QStringLiteral("listen"), QStringLiteral("clipsmb"), QStringLiteral("1024")},
-            [](const QString& text) {
-                const int megabytes = leadingNumber(text);
-                return megabytes <= 0 ? 1024 : std::clamp(megabytes, 10, 100000);
-            },
-            [](const int& megabytes) { return QString::number(megabytes); }};
+    return numberKey(QStringLiteral("listen"), QStringLiteral("clipsmb"),
+                     {1, NumberRule::AnyHighest, 10, 100000, 1024});
 }
 
 // Even loudness, a section of its own. Per slot: the measured loudness of the
@@ -165,12 +175,10 @@ inline SettingKey loudnessFile(int slot)
 {
     return {QStringLiteral("loudness"), QStringLiteral("file") + QString::number(slot), {}};
 }
-inline TypedSettingKey<int> phraseVolume(int slot)
+inline NumberKey phraseVolume(int slot)
 {
-    return {{QStringLiteral("loudness"), QStringLiteral("volume") + QString::number(slot),
-             QStringLiteral("0")},
-            [](const QString& text) { return std::clamp(leadingNumber(text), -12, 12); },
-            [](const int& db) { return QString::number(db); }};
+    return numberKey(QStringLiteral("loudness"), QStringLiteral("volume") + QString::number(slot),
+                     {NumberRule::AnyLowest, NumberRule::AnyHighest, -12, 12, 0});
 }
 // The loudness every measured phrase plays at, LUFS: the default when the
 // text is no number, held within the range otherwise.
@@ -197,6 +205,17 @@ inline TypedSettingKey<bool> recorderNoiseReduction()
     return {{QStringLiteral("recorder"), QStringLiteral("noisereduction"), QStringLiteral("0")},
             [](const QString& text) { return equalsNumber(text, 1); },
             [](const bool& on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }};
+}
+
+// Every number key above, for the report of the values that are not read as
+// they stand.
+inline QList<NumberKey> numbers()
+{
+    QList<NumberKey> keys{journalForgetMonths(), listenAfterLessonMinutes(),
+                          listenClipsMegabytes()};
+    for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
+        keys.append(phraseVolume(slot));
+    return keys;
 }
 
 } // namespace SettingKeys

@@ -37,6 +37,10 @@ public:
     {
         return set(key.section, key.key, key.toText(value));
     }
+    SettingsBatch& set(const NumberKey& key, int value)
+    {
+        return set(key.section, key.key, QString::number(value));
+    }
 
     const QList<Change>& changes() const { return m_changes; }
     bool isEmpty() const { return m_changes.isEmpty(); }

@@ -104,6 +104,11 @@ QString SettingsStore::read(const QString& section, const QString& key, int fall
     return read(section, key, QString::number(fallback));
 }
 
+QStringList SettingsStore::keys(const QString& section) const
+{
+    return current().document.keys(section);
+}
+
 QString SettingsStore::read(const SettingKey& key) const
 {
     return read(key.section, key.key, key.fallback);

@@ -4,6 +4,7 @@
 #include "SettingKeys.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <type_traits>
 
@@ -30,6 +31,8 @@ public:
 
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     QString read(const QString& section, const QString& key, int fallback) const;
+    // The keys the section has, in the order of the file.
+    QStringList keys(const QString& section) const;
     // With the key's own default, or the one given.
     QString read(const SettingKey& key) const;
     QString read(const SettingKey& key, const QString& fallback) const;
@@ -37,6 +40,10 @@ public:
     template <typename T> T value(const TypedSettingKey<T>& key) const
     {
         return key.fromText(read(static_cast<const SettingKey&>(key)));
+    }
+    int value(const NumberKey& key) const
+    {
+        return key.read(read(static_cast<const SettingKey&>(key))).value;
     }
 
     // On disk, whole, when it returns true. The file is replaced atomically,
@@ -48,6 +55,10 @@ public:
     bool setValue(const TypedSettingKey<T>& key, const std::type_identity_t<T>& value)
     {
         return write(static_cast<const SettingKey&>(key), key.toText(value));
+    }
+    bool setValue(const NumberKey& key, int value)
+    {
+        return write(static_cast<const SettingKey&>(key), QString::number(value));
     }
     // False when there was no such section.
     bool deleteSection(const QString& section);

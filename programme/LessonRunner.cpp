@@ -6,6 +6,7 @@
 #include "PhraseSlots.h"
 #include "SettingKeys.h"
 #include "SettingsBatch.h"
+#include "SettingsReport.h"
 #include "SettingsStore.h"
 #include "StoredProgramme.h"
 #include "TimeSource.h"
@@ -43,19 +44,22 @@ void LessonRunner::reload()
 {
     const LessonTimetable::Read read = LessonTimetable::read(m_settings);
     m_planner.setLessons(read.lessons);
-    if (!read.skipped.isEmpty() && !m_reportedSkipped) {
-        // Once a run, and once the program's windows are up: the Lessons
-        // window shows them again until it is saved.
-        m_reportedSkipped = true;
-        const QString text = QStringLiteral("These lesson times in the settings file could not be "
-                                            "read and are left out:") +
-                             QChar(13) + read.skipped.join(QChar(13));
-        QMetaObject::invokeMethod(
-            this,
-            [this, text] {
-                m_dialogs.message(QStringLiteral("Parlavo!"), text, MessageStyle::Information);
-            },
-            Qt::QueuedConnection);
+    if (!m_reportedSkipped) {
+        // The one report of the settings file's lines that are not read as
+        // they stand: the lessons left out and the values read otherwise.
+        const QString text =
+            SettingsReport::text(read.skipped, SettingsReport::valuesNotAsWritten(m_settings));
+        if (!text.isEmpty()) {
+            // Once a run, and once the program's windows are up: the Lessons
+            // window shows the rows again until it is saved.
+            m_reportedSkipped = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    m_dialogs.message(QStringLiteral("Parlavo!"), text, MessageStyle::Information);
+                },
+                Qt::QueuedConnection);
+        }
     }
     check();
 }

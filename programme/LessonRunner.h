@@ -17,7 +17,9 @@ class Timer;
 // Plays the lesson timetable while the program runs: each lesson through the
 // repeat loop, as manual play does, from its minute for its length. The
 // user's own play, a running programme and the recorder come first; the quiet
-// hours and the daily limit keep lessons silent.
+// hours and the daily limit keep lessons silent. The first to read the
+// settings file at start, it tells once a run what in it is not read as it
+// stands (SettingsReport).
 class LessonRunner : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "QuietHours.h"
+#include "SettingKeys.h"
+
+#include <QList>
 
 class SettingsBatch;
 class SettingsStore;
@@ -17,12 +20,22 @@ struct DailyLimit {
 };
 
 // The quiet hours and the daily limit as the settings file holds them:
-// sections "quiet" (on, from, to as HH:MM) and "limit" (on, minutes). A value
-// that cannot be read is its default.
+// sections "quiet" (on, from, to as HH:MM, "24:00" the end of the day) and
+// "limit" (on, minutes). A value that cannot be read is its default.
 namespace LessonSettings {
 
 QuietHours readQuietHours(const SettingsStore& settings);
 DailyLimit readDailyLimit(const SettingsStore& settings);
 void addTo(SettingsBatch& batch, const QuietHours& quiet, const DailyLimit& limit);
+
+// Whether the text is a time of the quiet hours.
+bool isQuietTime(const QString& text);
+
+// The daily limit's minutes: 0, which no one sets, is no number for it.
+NumberKey limitMinutes();
+// The seconds of sound on the day the limit last counted ("day"): no more
+// than the longest day holds.
+NumberKey limitUsedSeconds();
+QList<NumberKey> numbers();
 
 } // namespace LessonSettings

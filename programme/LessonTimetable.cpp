@@ -2,6 +2,7 @@
 #include "LessonTimetable.h"
 
 #include "SettingsBatch.h"
+#include "SettingsReport.h"
 #include "SettingsStore.h"
 
 #include <QRegularExpression>
@@ -85,15 +86,26 @@ std::optional<Lesson> fromText(const QString& text)
 Read read(const SettingsStore& settings)
 {
     Read result;
+    QStringList rowKeys;
     for (int row = 1; row <= Lesson::MaxRows; ++row) {
         const QString key = QStringLiteral("lesson") + QString::number(row);
+        rowKeys.append(key);
         const QString text = settings.read(section(), key);
         if (text.isEmpty())
             continue;
         if (const auto lesson = fromText(text))
             result.lessons.append(*lesson);
         else
-            result.skipped.append(key + QLatin1Char('=') + text);
+            result.skipped.append(SettingsReport::quoted(key + QLatin1Char('=') + text));
+    }
+    // Rows past the last the timetable holds, and keys that name no row, are
+    // left out like any row that cannot be read: never without a word.
+    for (const QString& key : settings.keys(section())) {
+        if (rowKeys.contains(key))
+            continue;
+        const QString text = settings.read(section(), key);
+        if (!text.isEmpty())
+            result.skipped.append(SettingsReport::quoted(key + QLatin1Char('=') + text));
     }
     return result;
 }

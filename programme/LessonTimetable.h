@@ -22,8 +22,9 @@ QString section();
 
 struct Read {
     QList<Lesson> lessons;
-    // The rows that could not be read, as the file has them ("lesson4=25:61|..."):
-    // skipped, the rest kept.
+    // The rows that could not be read, or lie past the last row, as the file
+    // has them ("lesson4=25:61|...", quoted by their start): skipped, the
+    // rest kept.
     QStringList skipped;
 };
 Read read(const SettingsStore& settings);

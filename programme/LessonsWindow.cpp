@@ -9,6 +9,7 @@
 #include "ProgrammeWindowLook.h"
 #include "SettingKeys.h"
 #include "SettingsBatch.h"
+#include "SettingsReport.h"
 #include "SettingsStore.h"
 #include "WindowAccessibility.h"
 #include "WindowLook.h"
@@ -235,13 +236,14 @@ void LessonsWindow::load()
         m_form.skippedRows->setText(
             QStringLiteral("These rows of the settings file could not be read and are left out; "
                            "Save drops them: %1")
-                .arg(read.skipped.join(QStringLiteral("; "))));
+                .arg(SettingsReport::listed(read.skipped, QStringLiteral("; "))));
         m_form.skippedRows->show();
     }
     const QuietHours quiet = LessonSettings::readQuietHours(m_context.settings);
     m_form.quietOn->setChecked(quiet.on);
     m_form.quietFrom->setTime(quiet.from);
     m_form.quietTo->setTime(quiet.to);
+    m_quietToEndOfDay = quiet.toEndOfDay;
     m_form.quietFrom->setEnabled(quiet.on);
     m_form.quietTo->setEnabled(quiet.on);
     const DailyLimit limit = LessonSettings::readDailyLimit(m_context.settings);
@@ -325,7 +327,11 @@ QList<Lesson> LessonsWindow::lessons() const
 
 QuietHours LessonsWindow::quietHours() const
 {
-    return {m_form.quietOn->isChecked(), m_form.quietFrom->time(), m_form.quietTo->time()};
+    // The edit shows the end of the day as 00:00; left there, it stays the end
+    // of the day, so quiet hours from 00:00 stay the whole day.
+    const QTime to = m_form.quietTo->time();
+    return {m_form.quietOn->isChecked(), m_form.quietFrom->time(), to,
+            m_quietToEndOfDay && to == QTime(0, 0)};
 }
 
 DailyLimit LessonsWindow::dailyLimit() const

@@ -69,4 +69,5 @@ private:
     AppContext& m_context;
     AutostartEntry& m_autostart;
     Form m_form;
+    bool m_quietToEndOfDay = false; // the file's quiet hours end at 24:00
 };

@@ -10,6 +10,24 @@ QTime minuteOf(QTime time)
     return QTime(time.hour(), time.minute());
 }
 
+constexpr int MinutesADay = 24 * 60;
+
+int minutesOf(QTime time)
+{
+    return time.hour() * 60 + time.minute();
+}
+
+bool isWholeDay(const QuietHours& quiet)
+{
+    return quiet.toEndOfDay && minutesOf(quiet.from) == 0;
+}
+
+// The wall time at which they end: the end of the day is the next midnight.
+QTime endOf(const QuietHours& quiet)
+{
+    return quiet.toEndOfDay ? QTime(0, 0) : minuteOf(quiet.to);
+}
+
 // The first instant after `instant` at which the wall clock shows `time`.
 QDateTime nextShowing(const QDateTime& instant, QTime time, const QTimeZone& zone)
 {
@@ -24,11 +42,16 @@ QDateTime nextShowing(const QDateTime& instant, QTime time, const QTimeZone& zon
 
 } // namespace
 
+QString QuietHours::endText() const
+{
+    return toEndOfDay ? QStringLiteral("24:00") : to.toString(QStringLiteral("HH:mm"));
+}
+
 bool QuietHours::contains(QTime wallTime) const
 {
-    const QTime t = minuteOf(wallTime);
-    const QTime begin = minuteOf(from);
-    const QTime end = minuteOf(to);
+    const int t = minutesOf(wallTime);
+    const int begin = minutesOf(from);
+    const int end = toEndOfDay ? MinutesADay : minutesOf(to);
     if (!on || begin == end)
         return false;
     if (begin < end)
@@ -43,16 +66,16 @@ bool QuietHours::contains(const QDateTime& instant, const QTimeZone& zone) const
 
 QDateTime QuietHours::endAfter(const QDateTime& instant, const QTimeZone& zone) const
 {
-    if (!contains(instant, zone))
+    if (!contains(instant, zone) || isWholeDay(*this))
         return {};
-    return nextShowing(instant, minuteOf(to), zone);
+    return nextShowing(instant, endOf(*this), zone);
 }
 
 QDateTime QuietHours::nextChange(const QDateTime& instant, const QTimeZone& zone) const
 {
-    if (!on || minuteOf(from) == minuteOf(to))
+    if (!on || isWholeDay(*this) || (!toEndOfDay && minuteOf(from) == minuteOf(to)))
         return {};
     const QDateTime begin = nextShowing(instant, minuteOf(from), zone);
-    const QDateTime end = nextShowing(instant, minuteOf(to), zone);
+    const QDateTime end = nextShowing(instant, endOf(*this), zone);
     return std::min(begin, end);
 }

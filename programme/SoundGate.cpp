@@ -15,7 +15,6 @@
 namespace {
 const QString LimitSection = QStringLiteral("limit");
 const QString DayKey = QStringLiteral("day");
-const QString UsedKey = QStringLiteral("used"); // seconds of sound on that day
 // Noticing a jump of the wall clock as soon as the lessons do.
 constexpr qint64 LongestWaitMs = LessonPlanner::LongestWaitSecs * 1000LL;
 } // namespace
@@ -58,7 +57,7 @@ void SoundGate::reload()
     const QDate stored = QDate::fromString(m_settings.read(LimitSection, DayKey), Qt::ISODate);
     if (!m_day.isValid() && stored == today()) {
         m_day = stored;
-        m_usedMs = std::max(0LL, m_settings.read(LimitSection, UsedKey).toLongLong()) * 1000;
+        m_usedMs = m_settings.value(LessonSettings::limitUsedSeconds()) * 1000LL;
     }
     update();
 }
@@ -92,7 +91,7 @@ QString SoundGate::statusText() const
 {
     switch (m_state) {
     case State::QuietHours:
-        return QStringLiteral("Quiet hours until ") + m_quiet.to.toString(QStringLiteral("HH:mm"));
+        return QStringLiteral("Quiet hours until ") + m_quiet.endText();
     case State::DailyLimit:
         return QStringLiteral("Daily limit of %1 minutes reached: silent until midnight")
             .arg(m_limit.minutes);
@@ -159,6 +158,8 @@ void SoundGate::store()
 {
     SettingsBatch batch;
     batch.set(LimitSection, DayKey, m_day.toString(Qt::ISODate));
-    batch.set(LimitSection, UsedKey, QString::number(m_usedMs / 1000));
+    // Counted on from a count held to a day's length, it stays a day's at most.
+    const NumberKey used = LessonSettings::limitUsedSeconds();
+    batch.set(used, static_cast<int>(std::min<qint64>(m_usedMs / 1000, used.rule.most)));
     m_settings.apply(batch);
 }

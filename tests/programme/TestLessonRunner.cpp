@@ -45,6 +45,8 @@ private slots:
     void quietHoursStopAPhrasePlayedByHand();
     void theDailyLimitSilencesAProgramme();
     void unreadableRowsAreReportedOnce();
+    void unreadValuesAreReportedWithTheRows_data();
+    void unreadValuesAreReportedWithTheRows();
 
 private:
     void addLesson(const QString& row);
@@ -312,6 +314,48 @@ void TestLessonRunner::unreadableRowsAreReportedOnce()
     m_runner->reload();
     QTest::qWait(10);
     QCOMPARE(m_env->dialogs.shown().size(), 1);
+}
+
+void TestLessonRunner::unreadValuesAreReportedWithTheRows_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("clipsmb");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("untold");
+    const QString longRow = u"on|1111111|25:61|15|1|"_s + QString(200'000, u'x');
+    QTest::newRow("a bad row and a bad value: one box")
+        << u"on|1111111|25:61|15|1|1000"_s << u"2GB"_s
+        << QStringList{u"lesson1=on|1111111|25:61|15|1|1000"_s,
+                       u"[listen] clipsmb=2GB is read as 1024"_s}
+        << QStringList();
+    QTest::newRow("a bad value alone")
+        << QString() << u"1,024"_s << QStringList{u"[listen] clipsmb=1,024 is read as 1024"_s}
+        << QStringList{u"lesson"_s};
+    QTest::newRow("a long bad row: its start")
+        << longRow << QString() << QStringList{(u"lesson1="_s + longRow).first(80) + u'\u2026'}
+        << QStringList{(u"lesson1="_s + longRow).first(81), u"clipsmb"_s};
+}
+
+// The lines not read as they stand are told in one box, each by its start.
+void TestLessonRunner::unreadValuesAreReportedWithTheRows()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, clipsmb);
+    QFETCH(QStringList, told);
+    QFETCH(QStringList, untold);
+    if (!row.isEmpty())
+        QVERIFY(m_env->settings.write(u"lessons"_s, u"lesson1"_s, row));
+    if (!clipsmb.isEmpty())
+        QVERIFY(m_env->settings.write(SettingKeys::listenClipsMegabytes(), clipsmb));
+    m_env->dialogs.willAnswer(Answer::Ok);
+    makeRunner();
+    QTRY_COMPARE(m_env->dialogs.shown().size(), 1);
+    const QString text = m_env->dialogs.shown()[0].text;
+    for (const QString& line : told)
+        QVERIFY2(text.contains(line), qPrintable(line));
+    for (const QString& line : untold)
+        QVERIFY2(!text.contains(line), qPrintable(line));
+    QVERIFY(text.size() < 1000);
 }
 
 QTEST_MAIN(TestLessonRunner)

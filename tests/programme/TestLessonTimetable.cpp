@@ -14,6 +14,8 @@ private slots:
     void rowsAreReadOnlyWhenWhole_data();
     void rowsAreReadOnlyWhenWhole();
     void aBadRowIsSkippedAndTheRestKept();
+    void rowsPastTheLastAreSkippedWithAWord();
+    void aLongBadRowIsQuotedByItsStart();
     void theTimetableIsWrittenWhole();
 };
 
@@ -60,6 +62,37 @@ void TestLessonTimetable::aBadRowIsSkippedAndTheRestKept()
     QCOMPARE(read.lessons[0].start, QTime(7, 30));
     QCOMPARE(read.lessons[1].slot, int(Lesson::PlayList));
     QCOMPARE(read.skipped, QStringList{u"lesson2=on|1111100|25:61|15|3|1000"_s});
+}
+
+// Twenty rows are all the timetable holds: the rest are told like any row
+// that cannot be read, and so is a key that names no row.
+void TestLessonTimetable::rowsPastTheLastAreSkippedWithAWord()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(u"avilo.ini"_s));
+    SettingsBatch batch;
+    for (int row = 1; row <= 22; ++row)
+        batch.set(u"lessons"_s, u"lesson%1"_s.arg(row),
+                  u"on|1111111|07:%1|15|1|1000"_s.arg(row, 2, 10, QChar(u'0')));
+    batch.set(u"lessons"_s, u"lesson05"_s, u"on|1111111|08:00|15|1|1000"_s);
+    QVERIFY(settings.apply(batch));
+    const LessonTimetable::Read read = LessonTimetable::read(settings);
+    QCOMPARE(read.lessons.size(), 20);
+    QCOMPARE(read.lessons.last().start, QTime(7, 20));
+    QCOMPARE(read.skipped, (QStringList{u"lesson21=on|1111111|07:21|15|1|1000"_s,
+                                        u"lesson22=on|1111111|07:22|15|1|1000"_s,
+                                        u"lesson05=on|1111111|08:00|15|1|1000"_s}));
+}
+
+void TestLessonTimetable::aLongBadRowIsQuotedByItsStart()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(u"avilo.ini"_s));
+    const QString row = u"on|1111111|25:61|15|1|"_s + QString(200'000, u'x');
+    QVERIFY(settings.write(u"lessons"_s, u"lesson1"_s, row));
+    const LessonTimetable::Read read = LessonTimetable::read(settings);
+    QCOMPARE(read.skipped.size(), 1);
+    QCOMPARE(read.skipped[0], (u"lesson1="_s + row).first(80) + u'\u2026');
 }
 
 void TestLessonTimetable::theTimetableIsWrittenWhole()

@@ -23,6 +23,8 @@ private slots:
     void cleanup();
     void aNewLessonIsSavedWithTheLimits();
     void badRowsAreShownAndTheRestKept();
+    void aLongBadRowIsShownByItsStart();
+    void quietHoursToTheEndOfTheDayStaySo();
     void startAtLoginWritesTheEntry();
     void twentyLessonsAtMost();
     void reportsAWindowWithItsTitle();
@@ -103,6 +105,36 @@ void TestLessonsWindow::badRowsAreShownAndTheRestKept()
     QVERIFY(window.form().skippedRows->text().contains(u"lesson1=on|1111100|25:61|15|3|1000"_s));
     QCOMPARE(window.lessons().value(0).pauseMs, 2500);
     QVERIFY(!window.lessons().value(0).enabled);
+}
+
+void TestLessonsWindow::aLongBadRowIsShownByItsStart()
+{
+    const QString row = u"on|1111100|25:61|15|3|"_s + QString(200'000, u'x');
+    QVERIFY(m_env->settings.write(u"lessons"_s, u"lesson1"_s, row));
+    AppContext context = m_env->context();
+    LessonsWindow window(context, *m_autostart);
+    const QString shown = window.form().skippedRows->text();
+    QVERIFY(shown.contains((u"lesson1="_s + row).first(80) + u'\u2026'));
+    QVERIFY(!shown.contains((u"lesson1="_s + row).first(81)));
+}
+
+// The time edit shows 24:00 as 00:00; saved untouched, quiet hours from
+// 00:00 to 24:00 stay the whole day instead of becoming none.
+void TestLessonsWindow::quietHoursToTheEndOfTheDayStaySo()
+{
+    QVERIFY(m_env->settings.write(u"quiet"_s, u"on"_s, u"1"_s));
+    QVERIFY(m_env->settings.write(u"quiet"_s, u"from"_s, u"00:00"_s));
+    QVERIFY(m_env->settings.write(u"quiet"_s, u"to"_s, u"24:00"_s));
+    AppContext context = m_env->context();
+    LessonsWindow window(context, *m_autostart);
+    QCOMPARE(window.form().quietFrom->time(), QTime(0, 0));
+    QCOMPARE(window.form().quietTo->time(), QTime(0, 0));
+    QVERIFY(window.save());
+    QCOMPARE(m_env->settings.read(u"quiet"_s, u"to"_s), u"24:00"_s);
+    // Another end chosen is that end.
+    window.form().quietTo->setTime(QTime(6, 0));
+    QVERIFY(window.save());
+    QCOMPARE(m_env->settings.read(u"quiet"_s, u"to"_s), u"06:00"_s);
 }
 
 void TestLessonsWindow::startAtLoginWritesTheEntry()
