@@ -14,6 +14,7 @@
 #include "TimeSource.h"
 #include "WaveAudio.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 
 #include <QCheckBox>
@@ -77,6 +78,7 @@ JournalWindow::JournalWindow(AppContext& context, JournalWriter& writer, Journal
     buildControls();
     connect(&m_writer, &JournalWriter::changed, this, &JournalWindow::reload);
     reload();
+    WindowFit::fit(*this, m_context.screen);
 }
 
 QColor JournalWindow::missedColour()

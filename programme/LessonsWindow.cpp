@@ -11,6 +11,7 @@
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 
 #include <QCheckBox>
@@ -86,6 +87,7 @@ LessonsWindow::LessonsWindow(AppContext& context, AutostartEntry& autostart, QWi
     HelpContext::set(this, HelpContextNumber);
     buildControls();
     load();
+    WindowFit::fit(*this, m_context.screen);
 }
 
 void LessonsWindow::buildControls()

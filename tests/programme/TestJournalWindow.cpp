@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStackedBarSeries>
 #include <QTabWidget>
