@@ -124,7 +124,7 @@ void TestJournalWindow::init()
     m_path = JournalService::pathIn(m_env->programDir);
     seed();
     m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(Berlin);
 }
@@ -355,7 +355,7 @@ void TestJournalWindow::anUnreadableJournalSaysSo()
     for (const QString& f : QDir(m_env->programDir).entryList({"journal.db*"}, QDir::Files))
         QFile::remove(m_env->programDir + "/" + f);
     QVERIFY(QDir().mkpath(m_path));
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(Berlin);
     open();
