@@ -24,6 +24,7 @@
 #include "Timer.h"
 #include "WaveAudio.h"
 #include "WaveDevice.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -132,8 +133,9 @@ void RecorderWindow::load()
 
     m_nameTyped = m_ownTake = m_takeStarted = false;
 
-    move(placeOnScreen(PlacedWindow::Recorder, m_context.state.screenMode,
-                       m_context.screen.sizePixels()));
+    WindowFit::fit(*this, m_context.screen,
+                   placeOnScreen(PlacedWindow::Recorder, m_context.state.screenMode,
+                                 m_context.screen.sizePixels()));
 
     setWindowIcon(WindowLook::programIcon());
     setLamp(false);

@@ -8,6 +8,7 @@
 #include "Screen.h"
 #include "SharedState.h"
 #include "WaveAudio.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -76,8 +77,9 @@ QString AboutBox::text()
 
 void AboutBox::place()
 {
-    move(placeOnScreen(PlacedWindow::About, m_context.state.screenMode,
-                       m_context.screen.sizePixels()));
+    WindowFit::fit(*this, m_context.screen,
+                   placeOnScreen(PlacedWindow::About, m_context.state.screenMode,
+                                 m_context.screen.sizePixels()));
 }
 
 QString AboutBox::soundPath(const QString& name) const

@@ -22,6 +22,7 @@
 #include "Timer.h"
 #include "TitleMarquee.h"
 #include "WaveAudio.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -179,8 +180,9 @@ void MainWindow::load()
 
 void MainWindow::place()
 {
-    move(placeOnScreen(PlacedWindow::Main, m_context.state.screenMode,
-                       m_context.screen.sizePixels()));
+    WindowFit::fit(*this, m_context.screen,
+                   placeOnScreen(PlacedWindow::Main, m_context.state.screenMode,
+                                 m_context.screen.sizePixels()));
 }
 
 void MainWindow::startPhrase(int slot)

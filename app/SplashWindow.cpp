@@ -10,6 +10,7 @@
 #include "SharedState.h"
 #include "TitleMarquee.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -38,7 +39,9 @@ SplashWindow::SplashWindow(AppContext& context, std::function<QWidget*(bool)> sh
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    move(placeOnScreen(PlacedWindow::Splash, context.state.screenMode, screen.sizePixels()));
+    WindowFit::fit(
+        *this, screen,
+        placeOnScreen(PlacedWindow::Splash, context.state.screenMode, screen.sizePixels()));
 }
 
 void SplashWindow::paintEvent(QPaintEvent*)

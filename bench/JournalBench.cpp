@@ -3,6 +3,8 @@
 // stretches (146 000) and a missed lesson a day. Prints the file's size, what
 // one write costs on such a file, and how long the journal window takes to
 // open with its 30-day chart (and to show the whole year), medians of 9.
+// Then a busy day: the window opened on a quiet day and on a day with 500
+// and 5000 attempts heard (a radio in the room), with the memory it took.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/journal_bench [days]
 #include "JournalDatabase.h"
@@ -16,7 +18,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace {
@@ -99,6 +104,95 @@ qint64 sizeOnDisk(const QString& path)
     return size;
 }
 
+// The process's resident memory, in MB.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// A journal of a quiet week, and `attempts` heard today between 07:00 and
+// 19:00, each with its clip on the disk, as listening leaves them.
+bool fillBusyDay(const QString& path, const QDate& today, int attempts)
+{
+    if (!fill(path, today, 7))
+        return false;
+    const QString heard = QFileInfo(path).absolutePath() + QStringLiteral("/heard");
+    QDir().mkpath(heard);
+    JournalDatabase db(path, QStringLiteral("busy"));
+    if (!db.openForWriting().ok())
+        return false;
+    QSqlDatabase sql = QSqlDatabase::database(QStringLiteral("busy"));
+    sql.transaction();
+    const qint64 from = QDateTime(today, QTime(7, 0), Zone).toMSecsSinceEpoch();
+    const QStringList names{"Hello", "Pretty Bird", QString()};
+    for (int i = 0; i < attempts; ++i) {
+        Journal::HeardAttempt h;
+        h.startMs = from + static_cast<qint64>(i) * 12 * 3'600'000 / std::max(1, attempts);
+        h.lengthMs = 600 + (i * 37) % 1800;
+        h.utcOffsetSecs = 3600;
+        h.phrase = names[i % names.size()];
+        h.score = (i % 100) / 100.0;
+        h.clip = heard + QStringLiteral("/%1.flac").arg(i);
+        h.clipBytes = 4;
+        QFile clip(h.clip);
+        if (!clip.open(QIODevice::WriteOnly) || clip.write("fLaC") != 4)
+            return false;
+        if (db.addHeard(h) == 0)
+            return false;
+    }
+    return sql.commit();
+}
+
+struct BusyDay {
+    double openMs = 0;
+    double reloadMs = 0;
+    double grownMb = 0;
+};
+
+// The window opened on today with `attempts` heard, painted; then read again
+// as it is each time the writer adds an attempt. Medians of 5.
+BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
+{
+    const QString folder = env.root.path() + QStringLiteral("/busy-%1").arg(attempts);
+    const QString path = JournalService::pathIn(folder);
+    if (!fillBusyDay(path, today, attempts)) {
+        std::fprintf(stderr, "could not fill %s\n", qPrintable(path));
+        std::exit(2);
+    }
+    RepeatLoop loop(env.fakeAudio, env.time, env.settings);
+    JournalWriter writer(path, env.time);
+    JournalKeeper keeper(writer, loop, env.settings, env.time);
+    keeper.setZone(Zone);
+    writer.flush();
+    AppContext context = env.context();
+    std::vector<double> open, reload, grown;
+    QElapsedTimer timer;
+    for (int run = 0; run < 5; ++run) {
+        const double before = residentMb();
+        timer.start();
+        auto* window = new JournalWindow(context, writer, keeper);
+        window->show();
+        QCoreApplication::processEvents();
+        window->grab();
+        open.push_back(timer.nsecsElapsed() / 1e6);
+        grown.push_back(residentMb() - before);
+        timer.restart();
+        window->reload();
+        window->grab();
+        reload.push_back(timer.nsecsElapsed() / 1e6);
+        delete window;
+        QCoreApplication::processEvents();
+    }
+    return {median(open), median(reload), median(grown)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,16 +244,18 @@ int main(int argc, char** argv)
     }
     std::printf("on disk: %.1f MB (goal < 50 MB)\n", sizeOnDisk(path) / 1e6);
 
-    RepeatLoop loop(env.fakeAudio, env.time, env.settings);
-    JournalWriter writer(path);
-    JournalKeeper keeper(writer, loop, env.settings, env.time);
-    keeper.setZone(Zone);
-    writer.flush();
     AppContext context = env.context();
+    // One writer at a time, as in the program: the busy days below have
+    // their own.
+    auto writer = std::make_unique<JournalWriter>(path, env.time);
+    RepeatLoop loop(env.fakeAudio, env.time, env.settings);
+    auto keeper = std::make_unique<JournalKeeper>(*writer, loop, env.settings, env.time);
+    keeper->setZone(Zone);
+    writer->flush();
     std::vector<double> month, year;
     for (int run = 0; run < 9; ++run) {
         timer.restart();
-        auto* window = new JournalWindow(context, writer, keeper);
+        auto* window = new JournalWindow(context, *writer, *keeper);
         window->form().spanChoice->setCurrentIndex(JournalWindow::LastMonth);
         window->show();
         QCoreApplication::processEvents();
@@ -179,5 +275,18 @@ int main(int argc, char** argv)
     std::printf("window open with its 30-day chart, painted: median %.1f ms (goal < 200 ms)\n",
                 median(month));
     std::printf("the whole year shown: median %.1f ms\n", median(year));
+    keeper.reset();
+    writer.reset();
+
+    const BusyDay quiet = openOnBusyDay(env, today, 0);
+    std::printf("a quiet day: window open, painted: median %.1f ms; read again %.1f ms; "
+                "memory +%.1f MB\n",
+                quiet.openMs, quiet.reloadMs, quiet.grownMb);
+    for (int attempts : {500, 5000}) {
+        const BusyDay busy = openOnBusyDay(env, today, attempts);
+        std::printf("%d attempts heard today: window open, painted: median %.1f ms (%+.1f ms on "
+                    "a quiet day, goal < 200); read again %.1f ms; memory +%.1f MB\n",
+                    attempts, busy.openMs, busy.openMs - quiet.openMs, busy.reloadMs, busy.grownMb);
+    }
     return 0;
 }

@@ -282,7 +282,8 @@ int main(int argc, char** argv)
     std::unique_ptr<JournalWriter> journalWriter;
     std::unique_ptr<JournalKeeper> journalKeeper;
     if (journal) {
-        journalWriter = std::make_unique<JournalWriter>(JournalService::pathIn(env.programDir));
+        journalWriter =
+            std::make_unique<JournalWriter>(JournalService::pathIn(env.programDir), time);
         journalKeeper = std::make_unique<JournalKeeper>(*journalWriter, *loop, env.settings, time);
     }
     int ticks = 0;

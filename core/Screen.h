@@ -11,6 +11,9 @@ class Screen {
 public:
     virtual ~Screen() = default;
     virtual QSize sizePixels() const = 0;
+    // The part of the screen windows may take, in pixels: the screen less
+    // the desktop's panels and bars.
+    virtual QRect availablePixels() const = 0;
     virtual double logicalDpiX() const = 0;
     virtual double logicalDpiY() const = 0;
 

@@ -3,6 +3,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 enum class Rounding { Down, Nearest };
@@ -49,4 +51,15 @@ QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen)
         return {c.left.of(screen.width()), c.top.of(screen.height())};
     }
     return {};
+}
+
+QRect fitWithin(const QRect& frame, QSize smallest, const QRect& available)
+{
+    const QSize size = frame.size().boundedTo(available.size()).expandedTo(smallest);
+    const auto within = [](int at, int extent, int first, int room) {
+        return std::clamp(at, first, std::max(first, first + room - extent));
+    };
+    return {within(frame.left(), size.width(), available.left(), available.width()),
+            within(frame.top(), size.height(), available.top(), available.height()), size.width(),
+            size.height()};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 // The windows that place themselves when they load.
@@ -13,3 +14,11 @@ enum class PlacedWindow { Splash, Main, About, Recorder, Programming };
 // window has always had: some round to the nearest unit, the others drop
 // the part of a unit.
 QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen);
+
+// A window's frame (its place and size with the title bar and borders the
+// desktop gives it) brought within `available`, the screen less the
+// desktop's panels: moved in, and where it is larger than the area shrunk to
+// it, never below `smallest` (the frame of the window at its smallest). A
+// frame that is larger even at its smallest lies at the area's top left, so
+// that its title bar can be reached.
+QRect fitWithin(const QRect& frame, QSize smallest, const QRect& available);

@@ -56,11 +56,17 @@ void QtHelpViewer::show(QWidget* owner, const QString& helpFile, HelpCommand com
             m_window->setGeometry(*m_place);
         } else if (owner) {
             const QWidget& asking = *owner->window();
-            const QRect place = placeBeside(asking.frameGeometry(), m_window->size(),
-                                            asking.screen()->availableGeometry(),
-                                            m_window->minimumSizeHint().width());
+            // The help gets a frame like the one the asking window has: the
+            // place found is the frame's.
+            const QRect inner = asking.geometry();
+            const QRect outer = asking.frameGeometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom());
+            const QRect place = placeBeside(
+                outer, m_window->size().grownBy(frame), asking.screen()->availableGeometry(),
+                m_window->minimumSizeHint().width() + frame.left() + frame.right());
             m_window->move(place.topLeft());
-            m_window->resize(place.size());
+            m_window->resize(place.size().shrunkBy(frame));
         }
     }
 

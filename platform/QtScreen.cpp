@@ -16,6 +16,11 @@ QSize QtScreen::sizePixels() const
     return primary() ? primary()->size() : QSize(1024, 768);
 }
 
+QRect QtScreen::availablePixels() const
+{
+    return primary() ? primary()->availableGeometry() : QRect(QPoint(0, 0), sizePixels());
+}
+
 double QtScreen::logicalDpiX() const
 {
     return primary() ? primary()->logicalDotsPerInchX() : 96.0;

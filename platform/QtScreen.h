@@ -7,6 +7,7 @@
 class QtScreen : public Screen {
 public:
     QSize sizePixels() const override;
+    QRect availablePixels() const override;
     double logicalDpiX() const override;
     double logicalDpiY() const override;
 };

@@ -20,6 +20,14 @@ QString field(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QString inert(const QString& text)
+{
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !formulaStart.contains(text.front()))
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 QString localTime(qint64 ms, int utcOffsetSecs)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone(utcOffsetSecs)).toString(Qt::ISODate);
@@ -51,8 +59,8 @@ QByteArray document(const QList<Journal::Stretch>& stretches,
         rows.append({s.startMs,
                      {QStringLiteral("sound"), localTime(s.startMs, s.utcOffsetSecs),
                       localTime(s.endMs, s.utcOffsetSecs),
-                      QString::number((s.endMs - s.startMs) / 60000.0, 'f', 2), s.phrase, s.file,
-                      QString::number(s.slot), Journal::label(s.source),
+                      QString::number((s.endMs - s.startMs) / 60000.0, 'f', 2), inert(s.phrase),
+                      inert(s.file), QString::number(s.slot), Journal::label(s.source),
                       s.open     ? QStringLiteral("Still playing")
                       : s.ending ? Journal::label(*s.ending)
                                  : QString(),
@@ -61,17 +69,18 @@ QByteArray document(const QList<Journal::Stretch>& stretches,
     for (const Journal::MissedLesson& m : missed) {
         rows.append({m.startMs,
                      {QStringLiteral("missed lesson"), localTime(m.startMs, m.utcOffsetSecs),
-                      localTime(m.endMs, m.utcOffsetSecs), QStringLiteral("0.00"), m.phrase,
+                      localTime(m.endMs, m.utcOffsetSecs), QStringLiteral("0.00"), inert(m.phrase),
                       QString(), m.slot == 0 ? QString() : QString::number(m.slot),
                       Journal::label(Journal::Source::Lesson), Journal::label(m.why), QString(),
                       QString()}});
     }
     for (const Journal::HeardAttempt& h : heard) {
-        rows.append({h.startMs,
-                     {QStringLiteral("heard"), localTime(h.startMs, h.utcOffsetSecs),
-                      localTime(h.startMs + h.lengthMs, h.utcOffsetSecs),
-                      QString::number(h.lengthMs / 60000.0, 'f', 2), h.phrase, h.clip, QString(),
-                      QString(), QString(), QString(), QString::number(h.score, 'f', 2)}});
+        rows.append(
+            {h.startMs,
+             {QStringLiteral("heard"), localTime(h.startMs, h.utcOffsetSecs),
+              localTime(h.startMs + h.lengthMs, h.utcOffsetSecs),
+              QString::number(h.lengthMs / 60000.0, 'f', 2), inert(h.phrase), inert(h.clip),
+              QString(), QString(), QString(), QString(), QString::number(h.score, 'f', 2)}});
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Row& a, const Row& b) { return a.startMs < b.startMs; });

@@ -20,6 +20,13 @@ QByteArray document(const QList<Journal::Stretch>& stretches,
 // One field, quoted when it holds a comma, a quote or a line break.
 QString field(const QString& text);
 
+// A text that came from the owner or the disk (a phrase's name, a file's
+// path), made inert: a spreadsheet takes a field that begins with "=", "+",
+// "-", "@", a tab or a carriage return for a formula and runs it, so such a
+// text gets a "'" before it. The columns of numbers are the program's own
+// and never pass through here: a negative number stays a number.
+QString inert(const QString& text);
+
 // "2026-03-29T09:30:00+02:00"
 QString localTime(qint64 ms, int utcOffsetSecs);
 

@@ -15,7 +15,7 @@
 JournalService::JournalService(AppContext& context, RepeatLoop& loop, QWidget* owner,
                                QObject* parent)
     : QObject(parent), m_context(context), m_owner(owner),
-      m_writer(std::make_unique<JournalWriter>(pathIn(context.programDir))),
+      m_writer(std::make_unique<JournalWriter>(pathIn(context.programDir), context.time)),
       m_keeper(new JournalKeeper(*m_writer, loop, context.settings, context.time, this))
 {
     // Told once a run, and never in the way of play: the box waits its turn

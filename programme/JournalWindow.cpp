@@ -14,6 +14,7 @@
 #include "TimeSource.h"
 #include "WaveAudio.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 
 #include <QCheckBox>
@@ -33,7 +34,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 using ProgrammeWindowLook::lightLabel;
 
@@ -77,6 +80,7 @@ JournalWindow::JournalWindow(AppContext& context, JournalWriter& writer, Journal
     buildControls();
     connect(&m_writer, &JournalWriter::changed, this, &JournalWindow::reload);
     reload();
+    WindowFit::fit(*this, m_context.screen);
 }
 
 QColor JournalWindow::missedColour()
@@ -146,7 +150,11 @@ void JournalWindow::buildControls()
     m_form.dayTable->setMinimumHeight(160);
     m_form.dayTabs->addTab(m_form.dayTable, QStringLiteral("&Played"));
 
-    m_form.heardTable = new QTableWidget(0, HeardColumns, m_form.dayTabs);
+    auto* heardTab = new QWidget(m_form.dayTabs);
+    heardTab->setObjectName(QStringLiteral("heardTab"));
+    auto* heardColumn = new QVBoxLayout(heardTab);
+    heardColumn->setContentsMargins(0, 0, 0, 0);
+    m_form.heardTable = new QTableWidget(0, HeardColumns, heardTab);
     m_form.heardTable->setObjectName(QStringLiteral("heardTable"));
     m_form.heardTable->setHorizontalHeaderLabels(
         {QStringLiteral("Time"), QStringLiteral("Length (s)"), QStringLiteral("Like"),
@@ -157,7 +165,26 @@ void JournalWindow::buildControls()
     m_form.heardTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_form.heardTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_form.heardTable->horizontalHeader()->setSectionResizeMode(HeardLike, QHeaderView::Stretch);
-    m_form.dayTabs->addTab(m_form.heardTable, QString());
+    heardColumn->addWidget(m_form.heardTable);
+    m_form.heardPages = new QWidget(heardTab);
+    m_form.heardPages->setObjectName(QStringLiteral("heardPages"));
+    auto* pageRow = new QHBoxLayout(m_form.heardPages);
+    pageRow->setContentsMargins(4, 2, 4, 2);
+    m_form.heardShown = new QLabel(m_form.heardPages);
+    m_form.heardShown->setObjectName(QStringLiteral("heardShown"));
+    m_form.heardEarlier = new QPushButton(QStringLiteral("&Earlier"), m_form.heardPages);
+    m_form.heardEarlier->setObjectName(QStringLiteral("heardEarlier"));
+    m_form.heardEarlier->setAccessibleName(QStringLiteral("Earlier attempts"));
+    m_form.heardLater = new QPushButton(QStringLiteral("&Later"), m_form.heardPages);
+    m_form.heardLater->setObjectName(QStringLiteral("heardLater"));
+    m_form.heardLater->setAccessibleName(QStringLiteral("Later attempts"));
+    pageRow->addWidget(m_form.heardShown);
+    pageRow->addStretch();
+    pageRow->addWidget(m_form.heardEarlier);
+    pageRow->addWidget(m_form.heardLater);
+    m_form.heardPages->hide();
+    heardColumn->addWidget(m_form.heardPages);
+    m_form.dayTabs->addTab(heardTab, QString());
     dayColumn->addWidget(m_form.dayTabs);
     tables->addLayout(dayColumn, 3);
 
@@ -227,6 +254,8 @@ void JournalWindow::buildControls()
     connect(m_form.exportCsv, &QPushButton::clicked, this, &JournalWindow::exportCsv);
     connect(m_form.exportChart, &QPushButton::clicked, this, &JournalWindow::exportChart);
     connect(m_form.closeJournal, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_form.heardEarlier, &QPushButton::clicked, this, [this] { turnHeardPage(-1); });
+    connect(m_form.heardLater, &QPushButton::clicked, this, [this] { turnHeardPage(1); });
     resize(980, 720);
 }
 
@@ -335,7 +364,7 @@ void JournalWindow::showDay()
     QTableWidget* table = m_form.dayTable;
     table->setRowCount(0);
     const auto [from, to] = JournalDays::bounds(m_form.shownDay->date(), m_keeper.zone());
-    showHeard(from, to);
+    showHeard();
     if (!m_db.isOpen())
         return;
     const QList<Journal::Stretch> stretches = withSounding(m_db.stretches(from, to), from, to);
@@ -379,16 +408,38 @@ void JournalWindow::showDay()
     }
 }
 
-void JournalWindow::showHeard(qint64 from, qint64 to)
+void JournalWindow::turnHeardPage(int step)
+{
+    m_heardPage += step;
+    showHeard();
+}
+
+void JournalWindow::showHeard()
 {
     QTableWidget* table = m_form.heardTable;
-    const QList<Journal::HeardAttempt> heard =
+    const QDate day = m_form.shownDay->date();
+    const auto [from, to] = JournalDays::bounds(day, m_keeper.zone());
+    const QList<Journal::HeardAttempt> all =
         m_db.isOpen() ? m_db.heardAttempts(from, to) : QList<Journal::HeardAttempt>{};
-    m_form.dayTabs->setTabText(m_form.dayTabs->indexOf(table),
-                               QStringLiteral("&Heard (%1)").arg(heard.size()));
+    m_form.dayTabs->setTabText(m_form.dayTabs->indexOf(m_form.heardPages->parentWidget()),
+                               QStringLiteral("&Heard (%1)").arg(all.size()));
+    // Another day begins at its first page; the same day read again keeps
+    // the page it was on.
+    if (day != std::exchange(m_heardDay, day))
+        m_heardPage = 0;
+    const int pages = std::max<int>(1, (all.size() + HeardPerPage - 1) / HeardPerPage);
+    m_heardPage = std::clamp(m_heardPage, 0, pages - 1);
+    const qsizetype first = qsizetype(m_heardPage) * HeardPerPage;
+    const QList<Journal::HeardAttempt> heard = all.mid(first, HeardPerPage);
+    m_form.heardPages->setVisible(pages > 1);
+    m_form.heardShown->setText(
+        QStringLiteral("%1 to %2 of %3").arg(first + 1).arg(first + heard.size()).arg(all.size()));
+    m_form.heardEarlier->setEnabled(m_heardPage > 0);
+    m_form.heardLater->setEnabled(m_heardPage < pages - 1);
     table->setRowCount(0);
     table->setRowCount(static_cast<int>(heard.size()));
     const QColor gone = palette().color(QPalette::Disabled, QPalette::Text);
+    const QIcon playIcon = style()->standardIcon(QStyle::SP_MediaPlay);
     for (int r = 0; r < heard.size(); ++r) {
         const Journal::HeardAttempt& h = heard[r];
         const bool there = QFileInfo(h.clip).isFile();
@@ -411,7 +462,7 @@ void JournalWindow::showHeard(qint64 from, qint64 to)
 
         auto* play = new QToolButton(table);
         play->setObjectName(QStringLiteral("playHeard"));
-        play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+        play->setIcon(playIcon);
         play->setAccessibleName(QStringLiteral("Play the clip"));
         play->setToolTip(there ? QStringLiteral("Play the clip")
                                : QStringLiteral("The clip is no longer on the disk."));

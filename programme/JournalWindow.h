@@ -29,6 +29,10 @@ public:
     static constexpr int HelpContextNumber = 160;
     enum Span { LastWeek, LastMonth, ChosenSpan };
     static constexpr int LongestSpanDays = 366;
+    // The heard list shows a busy day's attempts this many at a time: a
+    // radio in the room is heard thousands of times a day, and a row's
+    // buttons are widgets of their own.
+    static constexpr int HeardPerPage = 100;
 
     JournalWindow(AppContext& context, JournalWriter& writer, JournalKeeper& keeper,
                   QWidget* parent = nullptr);
@@ -53,6 +57,11 @@ public:
         QTabWidget* dayTabs = nullptr;
         QTableWidget* dayTable = nullptr;
         QTableWidget* heardTable = nullptr;
+        // Under the heard list while a day has more than a page.
+        QWidget* heardPages = nullptr;
+        QLabel* heardShown = nullptr;
+        QPushButton* heardEarlier = nullptr;
+        QPushButton* heardLater = nullptr;
         QTableWidget* totalsTable = nullptr;
         QLabel* status = nullptr;
         QCheckBox* forgetOn = nullptr;
@@ -86,7 +95,8 @@ private:
     void buildControls();
     void showDay();
     void showTotals();
-    void showHeard(qint64 from, qint64 to);
+    void showHeard();
+    void turnHeardPage(int step);
     void playHeard(const Journal::HeardAttempt& heard);
     void deleteHeard(const Journal::HeardAttempt& heard);
     void forgetChanged();
@@ -102,4 +112,7 @@ private:
     Form m_form;
     QList<JournalDays::Day> m_days;
     QString m_playing; // the clip last handed to the sound
+    // The page of the heard list shown, and the day it is of.
+    QDate m_heardDay;
+    int m_heardPage = 0;
 };

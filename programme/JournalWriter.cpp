@@ -1,17 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "JournalWriter.h"
 
+#include "TimeSource.h"
+#include "Timer.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStorageInfo>
 
+#include <deque>
+#include <optional>
 #include <utility>
 
 // Lives on the writer's thread, as its connection must.
 class JournalWriter::Worker : public QObject {
 public:
-    explicit Worker(const QString& path) : m_db(path, QStringLiteral("journal-writer")) {}
+    explicit Worker(const QString& path)
+        : m_db(path, QStringLiteral("journal-writer")), m_folder(QFileInfo(path).absolutePath())
+    {
+    }
 
     JournalDatabase m_db;
+    QString m_folder;
     qint64 m_openStretch = 0;
     bool m_tried = false;
     bool m_opened = false;
@@ -19,12 +29,32 @@ public:
     bool m_begunAfresh = false;
     // Clips that went whose entries could not be removed yet.
     QStringList m_goneClips;
+    // While the disk is full: the changes not yet written, oldest first.
+    bool m_waitingForRoom = false;
+    std::deque<Change> m_waiting;
+    RoomGauge m_room = [](const QString& folder) {
+        const QStorageInfo disk(folder);
+        return disk.isValid() ? disk.bytesAvailable() : qint64(-1);
+    };
+
+    void keep(Change change)
+    {
+        if (change.mark && !m_waiting.empty() && m_waiting.back().mark)
+            m_waiting.back() = std::move(change);
+        else if (m_waiting.size() < static_cast<std::size_t>(MostWaiting))
+            m_waiting.push_back(std::move(change));
+    }
 };
 
-JournalWriter::JournalWriter(const QString& path, QObject* parent)
+JournalWriter::JournalWriter(const QString& path, TimeSource& time, QObject* parent)
     : QObject(parent), m_path(path), m_clips(ClipStore::folderIn(QFileInfo(path).absolutePath())),
-      m_worker(new Worker(path))
+      m_worker(new Worker(path)), m_tryAgain(time.createTimer(this))
 {
+    m_tryAgain->setInterval(TryAgainEvery);
+    connect(m_tryAgain, &Timer::tick, this, [this] {
+        Worker* w = m_worker;
+        QMetaObject::invokeMethod(m_worker, [this, w] { tryAgainOnWorker(*w); });
+    });
     m_thread.setObjectName(QStringLiteral("journal"));
     m_worker->moveToThread(&m_thread);
     m_thread.start(QThread::LowPriority);
@@ -44,11 +74,13 @@ JournalWriter::JournalWriter(const QString& path, QObject* parent)
 void JournalWriter::openOnWorker(Worker& w)
 {
     w.m_tried = true;
-    const JournalDatabase::Outcome outcome = w.m_db.openForWriting();
+    const JournalDatabase::Outcome outcome = problemOnWorker(w, w.m_db.openForWriting());
     w.m_opened = w.m_db.isOpen();
     w.m_begunAfresh = !outcome.keptCopy.isEmpty();
     if (!outcome.ok())
         QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
+    if (!w.m_opened && outcome.problem == JournalDatabase::Problem::Full)
+        waitForRoomOnWorker(w);
     if (w.m_opened)
         QMetaObject::invokeMethod(this, &JournalWriter::changed);
 }
@@ -71,11 +103,93 @@ void JournalWriter::learnClips(Worker& w, bool fileWasThere)
         m_clips.learn(*rows);
 }
 
+void JournalWriter::removeGoneClipsOnWorker(Worker& w)
+{
+    if (w.m_goneClips.isEmpty() || !w.m_opened || w.m_waitingForRoom)
+        return;
+    if (w.m_db.removeHeardClips(w.m_goneClips)) {
+        w.m_goneClips.clear();
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+        return;
+    }
+    const JournalDatabase::Outcome problem = problemOnWorker(w, w.m_db.lastProblem());
+    QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+}
+
+JournalDatabase::Outcome JournalWriter::judged(const JournalDatabase::Outcome& outcome,
+                                               qint64 roomBytes)
+{
+    using P = JournalDatabase::Problem;
+    JournalDatabase::Outcome judged = outcome;
+    if ((outcome.problem == P::Failed || outcome.problem == P::CannotOpen) && roomBytes >= 0 &&
+        roomBytes < FullBelowBytes)
+        judged.problem = P::Full;
+    return judged;
+}
+
+JournalDatabase::Outcome JournalWriter::problemOnWorker(Worker& w,
+                                                        const JournalDatabase::Outcome& outcome)
+{
+    using P = JournalDatabase::Problem;
+    if (outcome.problem != P::Failed && outcome.problem != P::CannotOpen)
+        return outcome;
+    return judged(outcome, w.m_room(w.m_folder));
+}
+
+void JournalWriter::waitForRoomOnWorker(Worker& w)
+{
+    if (std::exchange(w.m_waitingForRoom, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { m_tryAgain->setEnabled(true); });
+}
+
+void JournalWriter::tryAgainOnWorker(Worker& w)
+{
+    if (!w.m_waitingForRoom)
+        return;
+    if (!w.m_opened) {
+        const JournalDatabase::Outcome outcome = problemOnWorker(w, w.m_db.openForWriting());
+        w.m_opened = w.m_db.isOpen();
+        if (!w.m_opened && outcome.problem == JournalDatabase::Problem::Full)
+            return;
+        if (!outcome.ok())
+            QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
+        if (!w.m_opened)
+            w.m_waiting.clear(); // something else stands in the way now
+    }
+    bool written = false;
+    while (!w.m_waiting.empty()) {
+        if (w.m_waiting.front().write(w)) {
+            written = written || w.m_waiting.front().announce;
+        } else {
+            const JournalDatabase::Outcome problem = problemOnWorker(w, w.m_db.lastProblem());
+            if (problem.problem == JournalDatabase::Problem::Full)
+                break;
+            // Other trouble drops the change, as it would have at first.
+            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+        }
+        w.m_waiting.pop_front();
+    }
+    if (written)
+        QMetaObject::invokeMethod(this, &JournalWriter::changed);
+    if (!w.m_waiting.empty())
+        return;
+    w.m_waitingForRoom = false;
+    QMetaObject::invokeMethod(this, [this] { m_tryAgain->setEnabled(false); });
+    removeGoneClipsOnWorker(w);
+}
+
 JournalWriter::~JournalWriter()
 {
-    // The connection must be closed on the thread that opened it.
+    // What waits for room has a last chance; the connection must be closed
+    // on the thread that opened it.
     QMetaObject::invokeMethod(
-        m_worker, [w = m_worker] { delete w; }, Qt::BlockingQueuedConnection);
+        m_worker,
+        [this, w = m_worker] {
+            tryAgainOnWorker(*w);
+            delete w;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -94,7 +208,9 @@ QString JournalWriter::message(const JournalDatabase::Outcome& outcome)
         break;
     case JournalDatabase::Problem::Full:
         return QStringLiteral("The training journal cannot be written: the disk is full. "
-                              "Parlavo plays as always; this sound is not kept in the journal.");
+                              "Parlavo plays as always and keeps what it plays in memory; it "
+                              "tries again each minute and writes it all to the journal once "
+                              "there is room on the disk.");
     case JournalDatabase::Problem::Locked:
         return QStringLiteral("The training journal is in use by another program. "
                               "Parlavo plays as always; this sound is not kept in the journal.");
@@ -117,97 +233,125 @@ void JournalWriter::report(const JournalDatabase::Outcome& outcome)
     emit trouble(message(outcome));
 }
 
-void JournalWriter::post(std::function<bool(Worker&)> write, bool announce, bool withoutFile)
+void JournalWriter::post(Change change)
 {
     Worker* w = m_worker;
-    QMetaObject::invokeMethod(m_worker, [this, w, write = std::move(write), announce, withoutFile] {
-        if (!w->m_tried)
-            openOnWorker(*w);
-        if (!w->m_opened && !withoutFile)
-            return;
-        if (!write(*w)) {
-            const JournalDatabase::Outcome problem = w->m_db.lastProblem();
-            QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
-        } else if (announce && w->m_opened) {
-            QMetaObject::invokeMethod(this, &JournalWriter::changed);
-        }
+    QMetaObject::invokeMethod(m_worker, [this, w, change = std::move(change)]() mutable {
+        writeOnWorker(*w, std::move(change));
     });
+}
+
+void JournalWriter::writeOnWorker(Worker& w, Change change)
+{
+    if (!w.m_tried)
+        openOnWorker(w);
+    if (w.m_waitingForRoom) {
+        // After those that wait, in its turn.
+        w.keep(std::move(change));
+        return;
+    }
+    if (!w.m_opened)
+        return;
+    if (change.write(w)) {
+        if (change.announce)
+            QMetaObject::invokeMethod(this, &JournalWriter::changed);
+        return;
+    }
+    const JournalDatabase::Outcome problem = problemOnWorker(w, w.m_db.lastProblem());
+    if (problem.problem == JournalDatabase::Problem::Full) {
+        w.keep(std::move(change));
+        waitForRoomOnWorker(w);
+    }
+    QMetaObject::invokeMethod(this, [this, problem] { report(problem); });
+}
+
+bool JournalWriter::isWaitingForRoom() const
+{
+    return m_tryAgain->isEnabled();
+}
+
+void JournalWriter::setRoomGauge(RoomGauge gauge)
+{
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(
+        m_worker, [w, gauge = std::move(gauge)]() mutable { w->m_room = std::move(gauge); });
 }
 
 void JournalWriter::beginStretch(const Journal::Stretch& stretch)
 {
-    post([stretch](Worker& w) {
+    post({[stretch](Worker& w) {
         w.m_openStretch = w.m_db.beginStretch(stretch);
         return w.m_openStretch != 0;
-    });
+    }});
 }
 
 void JournalWriter::markStretch(qint64 markMs)
 {
     // Only a crash reads marks: readers need not look again.
-    post(
-        [markMs](Worker& w) {
-            return w.m_openStretch == 0 || w.m_db.markStretch(w.m_openStretch, markMs);
-        },
-        false);
+    post({[markMs](Worker& w) {
+              return w.m_openStretch == 0 || w.m_db.markStretch(w.m_openStretch, markMs);
+          },
+          false, true});
 }
 
 void JournalWriter::endStretch(qint64 endMs, Journal::Ending ending)
 {
-    post([endMs, ending](Worker& w) {
-        const qint64 id = std::exchange(w.m_openStretch, 0);
-        return id == 0 || w.m_db.endStretch(id, endMs, ending);
-    });
+    post({[endMs, ending](Worker& w) {
+        if (w.m_openStretch != 0 && !w.m_db.endStretch(w.m_openStretch, endMs, ending))
+            return false;
+        w.m_openStretch = 0;
+        return true;
+    }});
 }
 
 void JournalWriter::addMissed(const Journal::MissedLesson& missed)
 {
-    post([missed](Worker& w) { return w.m_db.addMissed(missed); });
+    post({[missed](Worker& w) { return w.m_db.addMissed(missed); }});
 }
 
 void JournalWriter::forgetBefore(qint64 ms)
 {
-    post([ms](Worker& w) { return w.m_db.forgetBefore(ms) >= 0; });
+    post({[ms](Worker& w) { return w.m_db.forgetBefore(ms) >= 0; }});
 }
 
 void JournalWriter::addHeard(const Journal::HeardAttempt& heard, qint64 limitBytes)
 {
-    post(
-        [this, heard, limitBytes](Worker& w) {
-            bool written = true;
-            if (w.m_opened) {
-                written = w.m_db.addHeard(heard) != 0;
-                if (written && heard.starred)
-                    m_clips.setStarred(heard.clip, true);
-            }
-            // The room holds whether or not the entry could be written.
-            w.m_goneClips += m_clips.makeRoom(limitBytes);
-            if (!w.m_opened || w.m_goneClips.isEmpty())
-                return written;
-            if (!w.m_db.removeHeardClips(w.m_goneClips))
-                return false;
-            w.m_goneClips.clear();
-            return written;
-        },
-        true, true);
+    post({[heard, added = false](Worker& w) mutable {
+        // Written again after waiting for room: the entry only once.
+        if (!added && w.m_db.addHeard(heard) == 0)
+            return false;
+        added = true;
+        return true;
+    }});
+    // The room holds whether or not the entry can be written, and whether
+    // or not it waits for room on the disk.
+    Worker* w = m_worker;
+    QMetaObject::invokeMethod(m_worker, [this, w, heard, limitBytes] {
+        if (!w->m_tried)
+            openOnWorker(*w);
+        if (heard.starred)
+            m_clips.setStarred(heard.clip, true);
+        w->m_goneClips += m_clips.makeRoom(limitBytes);
+        removeGoneClipsOnWorker(*w);
+    });
 }
 
 void JournalWriter::setStarred(qint64 id, bool starred)
 {
-    post([this, id, starred](Worker& w) {
+    post({[this, id, starred](Worker& w) {
         if (!w.m_db.setStarred(id, starred))
             return false;
         m_clips.setStarred(w.m_db.heardClip(id), starred);
         return true;
-    });
+    }});
 }
 
 void JournalWriter::removeHeard(qint64 id, const QString& clip)
 {
-    post([this, id, clip](Worker& w) {
+    post({[this, id, clip](Worker& w) {
         m_clips.remove(clip);
         return w.m_db.removeHeard(id);
-    });
+    }});
 }
 
 void JournalWriter::flush()

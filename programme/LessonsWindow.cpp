@@ -12,6 +12,7 @@
 #include "SettingsReport.h"
 #include "SettingsStore.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 
 #include <QCheckBox>
@@ -87,6 +88,7 @@ LessonsWindow::LessonsWindow(AppContext& context, AutostartEntry& autostart, QWi
     HelpContext::set(this, HelpContextNumber);
     buildControls();
     load();
+    WindowFit::fit(*this, m_context.screen);
 }
 
 void LessonsWindow::buildControls()

@@ -20,6 +20,7 @@
 #include "TimeSource.h"
 #include "Timer.h"
 #include "WindowAccessibility.h"
+#include "WindowFit.h"
 #include "WindowLook.h"
 #include "WindowPlacement.h"
 
@@ -171,8 +172,9 @@ void ProgrammingWindow::load()
 
 void ProgrammingWindow::place()
 {
-    move(placeOnScreen(PlacedWindow::Programming, m_context.state.screenMode,
-                       m_context.screen.sizePixels()));
+    WindowFit::fit(*this, m_context.screen,
+                   placeOnScreen(PlacedWindow::Programming, m_context.state.screenMode,
+                                 m_context.screen.sizePixels()));
 }
 
 void ProgrammingWindow::syncBars()

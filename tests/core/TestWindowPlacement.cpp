@@ -8,6 +8,8 @@ class TestWindowPlacement : public QObject {
 private slots:
     void eachWindowAtItsFractions_data();
     void eachWindowAtItsFractions();
+    void aFrameFitsTheAvailableArea_data();
+    void aFrameFitsTheAvailableArea();
 };
 
 Q_DECLARE_METATYPE(PlacedWindow)
@@ -44,6 +46,44 @@ void TestWindowPlacement::eachWindowAtItsFractions()
     QFETCH(int, mode);
     QFETCH(QPoint, topLeft);
     QCOMPARE(placeOnScreen(window, mode, QSize(1300, 1000)), topLeft);
+}
+
+void TestWindowPlacement::aFrameFitsTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("smallest");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    // A 1366 x 768 screen with a 32-pixel bar at its top.
+    const QRect laptop(0, 32, 1366, 736);
+    QTest::newRow("within: where it is")
+        << QRect(100, 100, 600, 400) << QSize(300, 200) << laptop << QRect(100, 100, 600, 400);
+    QTest::newRow("under the top bar: moved down")
+        << QRect(100, 0, 600, 400) << QSize(300, 200) << laptop << QRect(100, 32, 600, 400);
+    QTest::newRow("over the foot: moved up")
+        << QRect(100, 500, 600, 400) << QSize(300, 200) << laptop << QRect(100, 368, 600, 400);
+    QTest::newRow("over the right edge: moved left")
+        << QRect(1000, 100, 600, 400) << QSize(300, 200) << laptop << QRect(766, 100, 600, 400);
+    QTest::newRow("left of the area: moved right")
+        << QRect(-50, 100, 600, 400) << QSize(300, 200) << QRect(48, 0, 1318, 768)
+        << QRect(48, 100, 600, 400);
+    QTest::newRow("a title bar more than the area: shrunk to it")
+        << QRect(193, 24, 980, 757) << QSize(700, 500) << laptop << QRect(193, 32, 980, 736);
+    QTest::newRow("wider and taller: shrunk both ways")
+        << QRect(0, 0, 1600, 900) << QSize(700, 500) << laptop << QRect(0, 32, 1366, 736);
+    QTest::newRow("taller at its smallest: its smallest, at the top")
+        << QRect(300, 200, 900, 900) << QSize(800, 800) << laptop << QRect(300, 32, 900, 800);
+    QTest::newRow("a window of one size: moved, never shrunk")
+        << QRect(400, 300, 700, 780) << QSize(700, 780) << laptop << QRect(400, 32, 700, 780);
+}
+
+void TestWindowPlacement::aFrameFitsTheAvailableArea()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QSize, smallest);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitWithin(frame, smallest, available), fitted);
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

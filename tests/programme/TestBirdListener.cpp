@@ -220,7 +220,7 @@ void TestBirdListener::whatIsHeardInTheSilenceReachesTheJournal()
     RepeatLoop loop(env.fakeAudio, env.time, env.settings);
     bool silence = false;
     {
-        JournalWriter writer(JournalService::pathIn(env.programDir));
+        JournalWriter writer(JournalService::pathIn(env.programDir), env.time);
         ListeningService listening(context, loop, writer,
                                    {[&] { return silence; }, [] { return false; }});
         QVERIFY(!m_audio->block);

@@ -149,7 +149,7 @@ void TestClipStore::aRowKeepsTheClipsNameInTheFolder()
     if (older) {
         writeOlderRow(real(given), Morning);
     } else {
-        JournalWriter writer(m_journal);
+        JournalWriter writer(m_journal, m_env->time);
         writer.addHeard({0, Morning, 500, 0, QStringLiteral("p1"), 0.9, real(given), Clip, false},
                         1'000'000);
         writer.flush();
@@ -197,7 +197,7 @@ void TestClipStore::makingRoomRemovesNothingOutsideTheFolder()
     QVERIFY(QDir::setCurrent(m_env->programDir));
     const auto back = qScopeGuard([&] { QDir::setCurrent(started); });
     {
-        JournalWriter writer(m_journal);
+        JournalWriter writer(m_journal, m_env->time);
         for (int i = 1; i <= 4; ++i)
             hearClip(writer, i, 2 * Clip);
         writer.flush();
@@ -219,7 +219,7 @@ void TestClipStore::aFolderNeitherTakesNorFreesRoom()
                              5 * Clip, false}) != 0);
     }
     {
-        JournalWriter writer(m_journal);
+        JournalWriter writer(m_journal, m_env->time);
         for (int i = 1; i <= 3; ++i)
             hearClip(writer, i, 3 * Clip - 1);
         writer.flush();
@@ -269,7 +269,7 @@ void TestClipStore::theRoomHoldsWhenTheJournalCannotBeWritten()
     {
         // The journal's thread, made here, obeys permissions as its owner would.
         std::optional<PermissionsObeyed> obeyed(std::in_place);
-        JournalWriter writer(m_journal);
+        JournalWriter writer(m_journal, m_env->time);
         obeyed.reset();
         QSignalSpy trouble(&writer, &JournalWriter::trouble);
         for (int i = 1; i <= 6; ++i)
@@ -351,7 +351,7 @@ void TestClipStore::whatNoRowNamesIsSweptAtTheStart()
     if (!rowClip.isEmpty())
         writeOlderRow(QString(rowClip).replace("<heard>", heard()), Morning);
     {
-        JournalWriter writer(m_journal);
+        JournalWriter writer(m_journal, m_env->time);
         writer.flush();
     }
     QCOMPARE(QFileInfo(heard(entry)).exists() || QFileInfo(heard(entry)).isSymLink(), stays);

@@ -11,7 +11,46 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace std::chrono_literals;
+
+namespace {
+
+// While it lives, no byte can be written into any file of the process: the
+// journal meets a disk without room as the system reports it (a write that
+// fails, which SQLite calls an I/O error). The room told by the gauge is
+// the test's to set.
+class NoRoomOnDisk {
+public:
+    NoRoomOnDisk()
+    {
+        // The write fails instead of ending the process.
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        m_ok = getrlimit(RLIMIT_FSIZE, &m_was) == 0;
+        none = m_was;
+        none.rlim_cur = 0;
+        m_ok = m_ok && setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~NoRoomOnDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_was);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    NoRoomOnDisk(const NoRoomOnDisk&) = delete;
+    NoRoomOnDisk& operator=(const NoRoomOnDisk&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_was{};
+    void (*m_signal)(int) = nullptr;
+    bool m_ok = false;
+};
+
+} // namespace
 
 // What the repeat loop and the lesson runner announce, as the journal keeps
 // it, on virtual time.
@@ -29,6 +68,10 @@ private slots:
     void troubleWithTheFileIsToldOnceAndPlayGoesOn();
     void theServiceTellsTroubleOverItsWindowAndForgetsAtStart();
     void heardClipsBeyondTheirRoomGoWithTheirFiles();
+    void aFailureOnADiskWithoutRoomIsAFullDisk_data();
+    void aFailureOnADiskWithoutRoomIsAFullDisk();
+    void whatPlaysOnAFullDiskIsWrittenOnceThereIsRoom();
+    void whatWaitsForRoomIsBounded();
 
 private:
     QList<Journal::Stretch> stretches();
@@ -54,7 +97,7 @@ void TestJournalKeeper::init()
     }
     m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
     m_path = JournalService::pathIn(m_env->programDir);
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(QTimeZone("Europe/Berlin"));
 }
@@ -202,7 +245,7 @@ void TestJournalKeeper::troubleWithTheFileIsToldOnceAndPlayGoesOn()
     m_writer.reset();
     QFile::remove(m_path);
     QVERIFY(QDir().mkpath(m_path)); // a folder where the file should be
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     QSignalSpy trouble(m_writer.get(), &JournalWriter::trouble);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     RecordingWaveDevice* player = m_env->fakeAudio.devices.last();
@@ -310,6 +353,127 @@ void TestJournalKeeper::heardClipsBeyondTheirRoomGoWithTheirFiles()
     kept = reader.heardAttempts(0, 10'000);
     QCOMPARE(kept.size(), 2);
     QVERIFY(kept[0].starred && kept[1].starred);
+}
+
+Q_DECLARE_METATYPE(JournalDatabase::Problem)
+
+void TestJournalKeeper::aFailureOnADiskWithoutRoomIsAFullDisk_data()
+{
+    using P = JournalDatabase::Problem;
+    QTest::addColumn<P>("problem");
+    QTest::addColumn<qint64>("room"); // bytes, -1 when the disk cannot tell
+    QTest::addColumn<P>("judged");
+    const qint64 lots = 20'000'000'000;
+    QTest::newRow("an I/O error, no room: full") << P::Failed << qint64(0) << P::Full;
+    QTest::newRow("an I/O error, less than a megabyte: full")
+        << P::Failed << JournalWriter::FullBelowBytes - 1 << P::Full;
+    QTest::newRow("an I/O error, a megabyte left: not full")
+        << P::Failed << JournalWriter::FullBelowBytes << P::Failed;
+    QTest::newRow("an I/O error with room: a failing disk") << P::Failed << lots << P::Failed;
+    QTest::newRow("an I/O error, room unknown") << P::Failed << qint64(-1) << P::Failed;
+    QTest::newRow("cannot open, no room: full") << P::CannotOpen << qint64(0) << P::Full;
+    QTest::newRow("SQLite's own full, room told") << P::Full << lots << P::Full;
+    QTest::newRow("locked stays locked") << P::Locked << qint64(0) << P::Locked;
+    QTest::newRow("read-only stays read-only") << P::ReadOnly << qint64(0) << P::ReadOnly;
+    QTest::newRow("damaged stays damaged") << P::Corrupt << qint64(0) << P::Corrupt;
+    QTest::newRow("no trouble is none") << P::None << qint64(0) << P::None;
+}
+
+void TestJournalKeeper::aFailureOnADiskWithoutRoomIsAFullDisk()
+{
+    QFETCH(JournalDatabase::Problem, problem);
+    QFETCH(qint64, room);
+    QFETCH(JournalDatabase::Problem, judged);
+    const JournalDatabase::Outcome outcome{problem, QStringLiteral("disk I/O error"), {}};
+    QCOMPARE(JournalWriter::judged(outcome, room).problem, judged);
+}
+
+void TestJournalKeeper::whatPlaysOnAFullDiskIsWrittenOnceThereIsRoom()
+{
+    // A journal that exists, then meets a full disk.
+    m_loop->play(1, RepeatLoop::Source::Hand);
+    m_env->time.advance(10s);
+    m_loop->stop(RepeatLoop::StopReason::User);
+    QCOMPARE(stretches().size(), 1);
+    std::atomic<qint64> room{0};
+    m_writer->setRoomGauge([&room](const QString&) { return room.load(); });
+    QSignalSpy trouble(m_writer.get(), &JournalWriter::trouble);
+    {
+        NoRoomOnDisk full;
+        QVERIFY(full.ok());
+        m_loop->play(2, RepeatLoop::Source::Hand);
+        m_writer->flush();
+        QTRY_VERIFY(m_writer->isWaitingForRoom());
+        // Minute marks, and two tries that find no room yet.
+        m_env->time.advance(150s);
+        m_loop->stop(RepeatLoop::StopReason::User);
+        m_loop->play(3, RepeatLoop::Source::Lesson);
+        m_env->time.advance(30s); // a third try
+        m_loop->stop(RepeatLoop::StopReason::LessonEnd);
+        m_writer->flush();
+    }
+    QTRY_COMPARE(trouble.size(), 1);
+    QVERIFY2(trouble[0][0].toString().startsWith(
+                 QStringLiteral("The training journal cannot be written: the disk is full.")),
+             qPrintable(trouble[0][0].toString()));
+    QVERIFY(m_writer->isWaitingForRoom());
+    QCOMPARE(stretches().size(), 1);
+
+    // Room again: the next try writes it all, in order.
+    room = 20'000'000'000;
+    m_env->time.advance(60s);
+    const QList<Journal::Stretch> kept = stretches();
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(kept[1].slot, 2);
+    QCOMPARE(kept[1].startMs, startMs() + 10'000);
+    QCOMPARE(kept[1].endMs, startMs() + 160'000);
+    QCOMPARE(kept[1].ending, Journal::Ending::StopButton);
+    QCOMPARE(kept[2].source, Journal::Source::Lesson);
+    QCOMPARE(kept[2].endMs - kept[2].startMs, 30'000);
+    QCOMPARE(kept[2].ending, Journal::Ending::LessonEnd);
+    QTRY_VERIFY(!m_writer->isWaitingForRoom());
+    QCOMPARE(trouble.size(), 1);
+
+    // Nothing waits any more: what plays now is written as it plays.
+    m_loop->play(4, RepeatLoop::Source::Hand);
+    QCOMPARE(stretches().size(), 4);
+}
+
+void TestJournalKeeper::whatWaitsForRoomIsBounded()
+{
+    m_loop->play(1, RepeatLoop::Source::Hand);
+    m_env->time.advance(10s);
+    m_loop->stop(RepeatLoop::StopReason::User);
+    QCOMPARE(stretches().size(), 1);
+    std::atomic<qint64> room{0};
+    m_writer->setRoomGauge([&room](const QString&) { return room.load(); });
+    // A stretch of five hours waits as its start, its last minute mark and
+    // its end; then more missed lessons than there is room for.
+    const int missedKept = JournalWriter::MostWaiting - 3;
+    {
+        NoRoomOnDisk full;
+        QVERIFY(full.ok());
+        m_loop->play(2, RepeatLoop::Source::Programme);
+        m_writer->flush();
+        QTRY_VERIFY(m_writer->isWaitingForRoom());
+        m_env->time.advance(5h);
+        m_loop->stop(RepeatLoop::StopReason::PhaseEnd);
+        for (int i = 0; i < missedKept + 10; ++i) {
+            m_writer->addMissed({0, i * 1000LL, i * 1000LL + 500, 0, QStringLiteral("p1"), 1,
+                                 Journal::MissedWhy::NotRunning});
+        }
+        m_writer->flush();
+    }
+    room = 20'000'000'000;
+    m_env->time.advance(60s);
+    const QList<Journal::Stretch> kept = stretches();
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept[1].endMs - kept[1].startMs, 5 * 3'600'000);
+    QCOMPARE(kept[1].ending, Journal::Ending::PhaseEnd);
+    JournalDatabase reader(m_path, QStringLiteral("reader"));
+    QVERIFY(reader.openForReading().ok());
+    QCOMPARE(reader.missedLessons(0, std::numeric_limits<qint64>::max()).size(), missedKept);
+    QTRY_VERIFY(!m_writer->isWaitingForRoom());
 }
 
 QTEST_MAIN(TestJournalKeeper)

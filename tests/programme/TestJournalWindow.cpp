@@ -10,6 +10,7 @@
 #include "RepeatLoop.h"
 #include "SettingKeys.h"
 #include "TestEnvironment.h"
+#include "WindowFit.h"
 
 #include <QBarSet>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStackedBarSeries>
 #include <QTabWidget>
@@ -91,11 +93,17 @@ private slots:
     void whatSoundsNowIsShownAndTheWindowFollowsTheWriter();
     void exportWritesTheSpanAsCsvAndTheChartAsPng();
     void csvQuotesAsSpreadsheetsRead();
+    void csvLeavesNoFormula_data();
+    void csvLeavesNoFormula();
+    void csvNumbersStayNumbers();
     void forgettingOldEntriesIsAStoredChoice();
     void anUnreadableJournalSaysSo();
     void theCurveCountsAttemptsPerDay_data();
     void theCurveCountsAttemptsPerDay();
     void theHeardListPlaysKeepsAndDeletes();
+    void aBusyDayIsListedAPageAtATime_data();
+    void aBusyDayIsListedAPageAtATime();
+    void theWindowFitsALaptopScreen();
 
 private:
     void seed();
@@ -123,7 +131,7 @@ void TestJournalWindow::init()
     m_path = JournalService::pathIn(m_env->programDir);
     seed();
     m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(Berlin);
 }
@@ -328,6 +336,64 @@ void TestJournalWindow::csvQuotesAsSpreadsheetsRead()
     QCOMPARE(JournalCsv::field(QStringLiteral("Grüß dich")), QStringLiteral("Grüß dich"));
 }
 
+void TestJournalWindow::csvLeavesNoFormula_data()
+{
+    QTest::addColumn<QString>("text");
+    // The field as the file holds it, for a phrase's name and a file's path.
+    QTest::addColumn<QString>("written");
+    QTest::newRow("= a link a spreadsheet would follow")
+        << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")")
+        << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+    QTest::newRow("+ a sum") << QStringLiteral("+1+1") << QStringLiteral("'+1+1");
+    QTest::newRow("- a difference") << QStringLiteral("-2+3") << QStringLiteral("'-2+3");
+    QTest::newRow("- a name that reads as a number")
+        << QStringLiteral("-5") << QStringLiteral("'-5");
+    QTest::newRow("@ a function") << QStringLiteral("@SUM(1)") << QStringLiteral("'@SUM(1)");
+    QTest::newRow("a tab first") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+    QTest::newRow("a carriage return first, quoted too")
+        << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("= further in: kept") << QStringLiteral("a=b") << QStringLiteral("a=b");
+    QTest::newRow("a plain name: kept") << QStringLiteral("Hello") << QStringLiteral("Hello");
+    QTest::newRow("an apostrophe first: kept")
+        << QStringLiteral("'s up") << QStringLiteral("'s up");
+    QTest::newRow("nothing: kept") << QString() << QString();
+}
+
+void TestJournalWindow::csvLeavesNoFormula()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    Journal::Stretch s = stretch(text, at(3, 1, {8, 0}), at(3, 1, {8, 1}));
+    s.file = text;
+    s.ending = Journal::Ending::StopButton;
+    const Journal::MissedLesson missed{
+        0, at(3, 1, {7, 0}), at(3, 1, {7, 15}), 3600, text, 1, Journal::MissedWhy::NotRunning};
+    Journal::HeardAttempt h = heard("@2026-03-01T08:00:30+01:00");
+    h.phrase = text;
+    h.clip = text;
+    const QStringList rows =
+        QString::fromUtf8(JournalCsv::document({s}, {missed}, {h})).split("\r\n");
+    QCOMPARE(rows.value(1), "missed lesson,2026-03-01T07:00:00+01:00,2026-03-01T07:15:00+01:00,"
+                            "0.00," +
+                                written + ",,1,Lesson,Parlavo was not running,,");
+    QCOMPARE(rows.value(2), "sound,2026-03-01T08:00:00+01:00,2026-03-01T08:01:00+01:00,1.00," +
+                                written + "," + written + ",1,By hand,Stopped,1.0,");
+    QCOMPARE(rows.value(3), "heard,2026-03-01T08:00:30+01:00,2026-03-01T08:00:31+01:00,0.02," +
+                                written + "," + written + ",,,,,0.87");
+}
+
+void TestJournalWindow::csvNumbersStayNumbers()
+{
+    // The columns of numbers are written by the program, not taken from a
+    // name: a negative figure stays a number a spreadsheet can add up.
+    Journal::Stretch backwards = stretch("Hello", at(3, 1, {8, 1}), at(3, 1, {8, 0}));
+    backwards.pauseMs = -1500;
+    const QStringList rows = QString::fromUtf8(JournalCsv::document({backwards}, {})).split("\r\n");
+    QCOMPARE(rows.value(1), QStringLiteral("sound,2026-03-01T08:01:00+01:00,"
+                                           "2026-03-01T08:00:00+01:00,-1.00,Hello,/data/Hello.wav,"
+                                           "1,By hand,,-1.5,"));
+}
+
 void TestJournalWindow::forgettingOldEntriesIsAStoredChoice()
 {
     open();
@@ -354,7 +420,7 @@ void TestJournalWindow::anUnreadableJournalSaysSo()
     for (const QString& f : QDir(m_env->programDir).entryList({"journal.db*"}, QDir::Files))
         QFile::remove(m_env->programDir + "/" + f);
     QVERIFY(QDir().mkpath(m_path));
-    m_writer = std::make_unique<JournalWriter>(m_path);
+    m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(Berlin);
     open();
@@ -505,6 +571,78 @@ void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09:05:00"));
     QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (1)"));
+}
+
+void TestJournalWindow::aBusyDayIsListedAPageAtATime_data()
+{
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("lastPageRows");
+    QTest::newRow("a quiet day: one page, no pages to turn") << 2 << 1 << 2;
+    QTest::newRow("a page full") << 100 << 1 << 100;
+    QTest::newRow("one more: a second page") << 101 << 2 << 1;
+    QTest::newRow("a radio in the room") << 250 << 3 << 50;
+}
+
+void TestJournalWindow::aBusyDayIsListedAPageAtATime()
+{
+    QFETCH(int, attempts);
+    QFETCH(int, pages);
+    QFETCH(int, lastPageRows);
+    QList<Journal::HeardAttempt> list;
+    for (int i = 0; i < attempts; ++i) {
+        Journal::HeardAttempt h = heard("Hello@2026-03-01T08:00:00+01:00");
+        h.startMs += i * 1000LL;
+        list.append(h);
+    }
+    addHeard(list);
+    open();
+    const JournalWindow::Form& f = m_window->form();
+    QTableWidget* table = f.heardTable;
+    f.dayTabs->setCurrentIndex(1);
+    const auto timeOf = [](int i) { return QTime(8, 0).addSecs(i).toString("HH:mm:ss"); };
+    QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (%1)").arg(attempts));
+    QCOMPARE(table->rowCount(), std::min(attempts, JournalWindow::HeardPerPage));
+    QCOMPARE(f.heardPages->isVisible(), pages > 1);
+    QVERIFY(!f.heardEarlier->isEnabled());
+    QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(0));
+    for (int page = 1; page < pages; ++page) {
+        QVERIFY(f.heardLater->isEnabled());
+        QTest::mouseClick(f.heardLater, Qt::LeftButton);
+    }
+    QVERIFY(!f.heardLater->isEnabled());
+    QCOMPARE(f.heardEarlier->isEnabled(), pages > 1);
+    const int first = (pages - 1) * JournalWindow::HeardPerPage;
+    QCOMPARE(table->rowCount(), lastPageRows);
+    QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(first));
+    QCOMPARE(table->item(lastPageRows - 1, JournalWindow::HeardTime)->text(), timeOf(attempts - 1));
+    QVERIFY(heardButton(lastPageRows - 1, JournalWindow::HeardDelete));
+    QCOMPARE(f.heardShown->text(),
+             QStringLiteral("%1 to %2 of %3").arg(first + 1).arg(attempts).arg(attempts));
+    // Read again, as each new attempt makes it: the page stays.
+    m_window->reload();
+    QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(first));
+    // Another day, and back: its first page.
+    f.shownDay->setDate(QDate(2026, 2, 27));
+    f.shownDay->setDate(QDate(2026, 3, 1));
+    QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(0));
+}
+
+void TestJournalWindow::theWindowFitsALaptopScreen()
+{
+    // 1366 x 768 less a desktop's top bar: the window and its title bar
+    // within what is left.
+    m_env->screen.size = QSize(1366, 768);
+    m_env->screen.available = QRect(0, 32, 1366, 736);
+    open();
+    const QRect frame(m_window->pos(),
+                      m_window->size().grownBy(WindowFit::frameMargins(*m_window)));
+    QVERIFY2(m_env->screen.available->contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(frame.x())
+                                                                      .arg(frame.y())
+                                                                      .arg(frame.width())
+                                                                      .arg(frame.height())));
+    QVERIFY(m_window->height() >= m_window->minimumSizeHint().height());
 }
 
 void TestJournalWindow::aPhraseKeepsItsColourFromRunToRun()

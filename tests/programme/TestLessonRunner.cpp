@@ -242,7 +242,7 @@ void TestLessonRunner::quietHoursStopAPhrasePlayedByHand()
     setQuietHours(from, to);
     makeRunner(zone);
     const QString journal = JournalService::pathIn(m_env->programDir);
-    JournalWriter writer(journal);
+    JournalWriter writer(journal, *m_time);
     JournalKeeper keeper(writer, *m_loop, m_env->settings, *m_time);
     keeper.setZone(zone);
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AboutSounds.h"
+#include "FakeTimeSource.h"
 #include "ClipStore.h"
 #include "FileSteps.h"
 #include "JournalService.h"
@@ -84,7 +85,8 @@ void TestPrivateData::everythingMadeIsTheOwnersAlone()
     QStringList wrong;
     QStringList seen;
     {
-        JournalWriter writer(journal);
+        FakeTimeSource time;
+        JournalWriter writer(journal, time);
         Journal::Stretch stretch;
         stretch.startMs = stretch.endMs = Morning;
         stretch.phrase = QStringLiteral("Hello");

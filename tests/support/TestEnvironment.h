@@ -13,12 +13,16 @@
 
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 class FakeScreen : public Screen {
 public:
     QSize size{1024, 768};
+    // The whole screen unless set.
+    std::optional<QRect> available;
     double dpi = 96.0;
     QSize sizePixels() const override { return size; }
+    QRect availablePixels() const override { return available.value_or(QRect({0, 0}, size)); }
     double logicalDpiX() const override { return dpi; }
     double logicalDpiY() const override { return dpi; }
 };
