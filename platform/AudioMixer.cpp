@@ -393,8 +393,14 @@ void AudioMixer::setGain(int voice, float gain)
     // again with the new gain, so that it is heard at the next repetition,
     // not one later. Rewritten at once, not with the batch of a user's
     // action: it must not begin, half written, while the batch waits. One
-    // that is about to begin keeps its gain whole.
-    const qint64 from = m_ready ? earliestFrame() + MarginFrames : MixSchedule::Never;
+    // that is about to begin, or whose head the server has taken, keeps its
+    // gain whole.
+    qint64 from = MixSchedule::Never;
+    if (m_ready) {
+        from = earliestFrame() + MarginFrames;
+        if (const std::optional<qint64> whole = firstWholeFrame())
+            from = std::max(from, *whole);
+    }
     const qint64 changed = m_schedule.setGain(voice, gain, from);
     if (changed != MixSchedule::Never)
         rewriteFrom(changed);
