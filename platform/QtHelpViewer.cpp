@@ -2,13 +2,60 @@
 #include "QtHelpViewer.h"
 
 #include "HelpWindow.h"
+#include "WindowPlacement.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QScreen>
 #include <algorithm>
 
 namespace {
 constexpr int Gap = 16;
+
+QMargins frameOf(const QWidget& window)
+{
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The help is placed by the frame of the window that asked for it; its own
+// may be larger (a resizable window has a grip). Once the desktop has framed
+// it, a frame beyond the available area is brought within it.
+class FitWhenFramed : public QObject {
+public:
+    FitWhenFramed(QWidget& window, const QRect& available)
+        : QObject(&window), m_window(window), m_available(available)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) ||
+            !m_window.isVisible() || frameOf(m_window).isNull())
+            return false;
+        m_window.removeEventFilter(this);
+        const QMargins frame = frameOf(m_window);
+        if (!m_available.contains(m_window.frameGeometry())) {
+            const QRect fitted = fitWithin(
+                m_window.frameGeometry(),
+                m_window.minimumSizeHint().expandedTo(m_window.minimumSize()).grownBy(frame),
+                m_available);
+            m_window.move(fitted.topLeft());
+            m_window.resize(fitted.size().shrunkBy(frame));
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QRect m_available;
+};
+
 } // namespace
 
 QRect QtHelpViewer::placeBeside(const QRect& ownerFrame, QSize wanted, const QRect& screen,
@@ -67,6 +114,7 @@ void QtHelpViewer::show(QWidget* owner, const QString& helpFile, HelpCommand com
                 m_window->minimumSizeHint().width() + frame.left() + frame.right());
             m_window->move(place.topLeft());
             m_window->resize(place.size().shrunkBy(frame));
+            new FitWhenFramed(*m_window, asking.screen()->availableGeometry());
         }
     }
 
