@@ -27,10 +27,11 @@ QByteArray native(const QString& path)
 void tightenEntry(int folder, const char* name)
 {
     // Looked at before it is opened: a FIFO or a device is never opened,
-    // and a link is not followed.
+    // and a link is not followed. A file with another name (a hard link) may
+    // be the same file somewhere else: it keeps its permissions.
     struct stat seen {};
     if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
-        (seen.st_mode & NotTheOwners) == 0)
+        seen.st_nlink != 1 || (seen.st_mode & NotTheOwners) == 0)
         return;
     const int fd =
         ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

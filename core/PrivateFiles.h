@@ -20,8 +20,8 @@ bool makeFile(const QString& path);
 
 // Takes the group's and others' permissions from the folder and from the
 // ordinary files directly in it, as programs that keep private keys do. A
-// link in it is left alone and never followed; sub-folders keep theirs (the
-// folder's own permissions already shut them).
+// link in it, or a file that also has a name elsewhere, is left alone;
+// sub-folders keep theirs (the folder's own permissions already shut them).
 void tighten(const QString& folder);
 
 } // namespace PrivateFiles

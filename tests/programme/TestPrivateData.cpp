@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +151,9 @@ void TestPrivateData::whatAnOlderVersionLeftOpenIsShutAtTheStart_data()
                             << "file" << 0644 << 0600;
     QTest::newRow("a file outside that a link in the folder leads to") << "Linked.wav"
                                                                        << "link" << 0644 << 0644;
+    QTest::newRow("a file outside with a second name in the folder")
+        << "temp1.wav"
+        << "second name" << 0644 << 0644;
 }
 
 void TestPrivateData::whatAnOlderVersionLeftOpenIsShutAtTheStart()
@@ -168,18 +172,23 @@ void TestPrivateData::whatAnOlderVersionLeftOpenIsShutAtTheStart()
     if (kind == QLatin1String("file")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-    } else if (kind == QLatin1String("link")) {
+    } else if (kind != QLatin1String("folder")) {
         const QString target = home.outside(QStringLiteral("elsewhere.wav"));
         QFile file(target);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(QFile::link(target, path));
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(target, path));
+        else
+            QCOMPARE(
+                ::link(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()),
+                0);
         path = target;
     }
     QVERIFY(setMode(path, before));
 
     QCOMPARE(programDirectory(), data);
     const ClipStore clips(heard);
-    QCOMPARE(modeOf(path), after);
+    QCOMPARE(QString::number(modeOf(path), 8), QString::number(after, 8));
 }
 
 QTEST_GUILESS_MAIN(TestPrivateData)
