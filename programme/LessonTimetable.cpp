@@ -46,6 +46,11 @@ QString toText(const Lesson& lesson)
 
 std::optional<Lesson> fromText(const QString& text)
 {
+    // No row is longer ("off|1111111|23:59|120|list|10000"): a longer text is
+    // turned away before it is taken apart.
+    constexpr qsizetype LongestRow = 40;
+    if (text.size() > LongestRow)
+        return std::nullopt;
     const QStringList parts = text.split(Separator);
     if (parts.size() != 6)
         return std::nullopt;
@@ -96,7 +101,7 @@ Read read(const SettingsStore& settings)
         if (const auto lesson = fromText(text))
             result.lessons.append(*lesson);
         else
-            result.skipped.append(SettingsReport::quoted(key + QLatin1Char('=') + text));
+            result.skipped.append(SettingsReport::quoted(key, text));
     }
     // Rows past the last the timetable holds, and keys that name no row, are
     // left out like any row that cannot be read: never without a word.
@@ -105,7 +110,7 @@ Read read(const SettingsStore& settings)
             continue;
         const QString text = settings.read(section(), key);
         if (!text.isEmpty())
-            result.skipped.append(SettingsReport::quoted(key + QLatin1Char('=') + text));
+            result.skipped.append(SettingsReport::quoted(key, text));
     }
     return result;
 }

@@ -5,6 +5,8 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 
+#include <algorithm>
+
 namespace {
 
 // The longest a report quotes a line, and how many lines it lists: a box
@@ -17,9 +19,8 @@ const QChar LineBreak(13);
 QString valueLine(const QString& section, const QString& key, const QString& text,
                   const QString& readAs)
 {
-    return QLatin1Char('[') + section + QStringLiteral("] ") +
-           SettingsReport::quoted(key + QLatin1Char('=') + text) + QStringLiteral(" is read as ") +
-           readAs;
+    return QLatin1Char('[') + section + QStringLiteral("] ") + SettingsReport::quoted(key, text) +
+           QStringLiteral(" is read as ") + readAs;
 }
 
 } // namespace
@@ -34,6 +35,12 @@ QString quoted(const QString& line)
     if (line[cut - 1].isHighSurrogate())
         --cut;
     return line.first(cut) + QChar(0x2026);
+}
+
+QString quoted(const QString& key, const QString& value)
+{
+    // One character past the longest quote tells quoted() that the line goes on.
+    return quoted(key + QLatin1Char('=') + value.first(std::min(value.size(), LongestQuote + 1)));
 }
 
 QStringList valuesNotAsWritten(const SettingsStore& settings)

@@ -14,6 +14,8 @@ namespace SettingsReport {
 // A line as a report quotes it: at most its first 80 characters, and "…"
 // where it goes on. A line of megabytes costs no more than a short one.
 QString quoted(const QString& line);
+// The file's line "key=value", quoted so, without building the whole of it.
+QString quoted(const QString& key, const QString& value);
 
 // Each value not read as it stands, as "[listen] clipsmb=2GB is read as 1024".
 QStringList valuesNotAsWritten(const SettingsStore& settings);
