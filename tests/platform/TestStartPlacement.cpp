@@ -30,6 +30,7 @@ private slots:
     void aQuietVoiceKeepsItsGrid_data();
     void aQuietVoiceKeepsItsGrid();
     void startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGrid();
+    void aFirstStartMovedWholeTakesItsGridAlong();
 };
 
 void TestStartPlacement::placesAStart_data()
@@ -49,8 +50,10 @@ void TestStartPlacement::placesAStart_data()
         << 100 << 0 << 300 << 5580 << 0 << 780;
     QTest::newRow("a click the stream takes 40 ms later still sounds whole")
         << 0 << 0 << 1920 << 2400 << 0 << 2400;
-    QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
-        << 0 << 0 << 6000 << 6000 << 1200 << 4800;
+    QTest::newRow("a stream far behind: whole, however late")
+        << 0 << 0 << 6000 << 6480 << 0 << 6480;
+    QTest::newRow("asked for and due long ago (a server was away): only what is left by now")
+        << -2000 << -2000 << 6000 << 6000 << -1 << 4800;
     QTest::newRow("no deadline: whole, as soon as the stream can take it")
         << -1 << 0 << 300 << 300 << 0 << 960;
     QTest::newRow("no deadline, asked long ago: only what is left of it by now")
@@ -71,7 +74,7 @@ void TestStartPlacement::placesAStart()
     StartPlacement placement;
     const int voice = schedule.addVoice();
     StartRequest request{voice, silentClip(48000), 0, std::nullopt, false, askedMs * MsNs};
-    if (deadlineMs >= 0)
+    if (deadlineMs != -1)
         request.deadlineNs = deadlineMs * MsNs;
     QCOMPARE(placement.place(schedule, clock, request, 0, earliest), qint64(at));
     QCOMPARE(schedule.starts(voice), std::vector<qint64>{at});
@@ -211,6 +214,30 @@ void TestStartPlacement::startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGr
         rewinding.taken(ns, ns * Frames48PerMs / MsNs + 1237);
     QCOMPARE(rewinding.period(), qint64(0));
     QCOMPARE(rewinding.firstUntaken(2000 * MsNs), std::nullopt);
+}
+
+void TestStartPlacement::aFirstStartMovedWholeTakesItsGridAlong()
+{
+    constexpr qint64 IntervalNs = 700 * MsNs;
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(9600);
+    // A click and its announced repetition; by the time they are written the
+    // stream has taken 50 ms more than it could when they were placed.
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 780);
+    placement.place(schedule, clock, {voice, clip, 0, IntervalNs, false, 0}, 0, 300);
+    for (const MixSchedule::Moved& moved : schedule.keepWhole(3180))
+        placement.follow(moved.voice, moved.by);
+    QCOMPARE(schedule.starts(voice), (std::vector<qint64>{3180, 3180 + 700 * Frames48PerMs}));
+    QCOMPARE(schedule.positionAt(voice, 3180), std::optional<qint64>(0));
+    // The repetition after that, placed at its tick, keeps the interval.
+    const qint64 now = 2 * IntervalNs;
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, now, false, now}, now,
+                             now / MsNs * Frames48PerMs + 300),
+             3180 + 2 * 700 * Frames48PerMs);
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
