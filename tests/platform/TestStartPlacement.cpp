@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint64 MsNs = 1'000'000;
@@ -31,6 +33,8 @@ private slots:
     void aQuietVoiceKeepsItsGrid();
     void startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGrid();
     void aFirstStartMovedWholeTakesItsGridAlong();
+    void whatAServerThatTakesWholePeriodsMayHaveTaken_data();
+    void whatAServerThatTakesWholePeriodsMayHaveTaken();
 };
 
 void TestStartPlacement::placesAStart_data()
@@ -238,6 +242,64 @@ void TestStartPlacement::aFirstStartMovedWholeTakesItsGridAlong()
     QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, now, false, now}, now,
                              now / MsNs * Frames48PerMs + 300),
              3180 + 2 * 700 * Frames48PerMs);
+}
+
+void TestStartPlacement::whatAServerThatTakesWholePeriodsMayHaveTaken_data()
+{
+    // A server takes the stream a period at a time, each as it begins, on a
+    // clock of its own that may run slow against the system's; it reports
+    // how far it has taken every `reportMs`, at `phase` of a period.
+    QTest::addColumn<int>("period");
+    QTest::addColumn<double>("slowPpm");
+    QTest::addColumn<int>("reportMs");
+    QTest::addColumn<double>("phase");
+    QTest::newRow("reports late in each period") << 2048 << 0.0 << 171 << 0.99;
+    QTest::newRow("reports early in each period") << 2048 << 0.0 << 171 << 0.01;
+    QTest::newRow("reports at every phase, a desktop's 1024 frames") << 1024 << 0.0 << 173 << -1.0;
+    QTest::newRow("a report every 1.5 s, as libpulse settles to") << 1024 << 0.0 << 1500 << -1.0;
+    QTest::newRow("a headless server's clock losing time on a busy machine")
+        << 1024 << 3000.0 << 1500 << -1.0;
+}
+
+// Never before what the server has taken by then (a start placed there
+// would lose its head), and never far beyond it (a click would wait).
+void TestStartPlacement::whatAServerThatTakesWholePeriodsMayHaveTaken()
+{
+    QFETCH(int, period);
+    QFETCH(double, slowPpm);
+    QFETCH(int, reportMs);
+    QFETCH(double, phase);
+    const qint64 p = period;
+    const auto serverFrames = [&](qint64 ns) { return ns * 48e-6 * (1 - slowPpm * 1e-6); };
+    const auto takenBy = [&](qint64 ns) {
+        return (static_cast<qint64>(serverFrames(ns)) / p + 1) * p;
+    };
+    const double periodNs = p / 48e-6 / (1 - slowPpm * 1e-6);
+    std::vector<qint64> reports;
+    for (int k = 0; k * reportMs < 30'000; ++k) {
+        const double nominal = (10 + k * reportMs) * 1e6;
+        const double at = phase >= 0 ? phase : k * 0.618034 - std::floor(k * 0.618034);
+        reports.push_back(static_cast<qint64>((std::floor(nominal / periodNs) + at) * periodNs));
+    }
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    clock.place(0);
+    std::size_t next = 0;
+    for (qint64 ns = 0; ns < 30'000 * MsNs; ns += MsNs) {
+        for (; next < reports.size() && reports[next] <= ns; ++next)
+            clock.taken(reports[next], takenBy(reports[next]));
+        if (next < 2)
+            continue;
+        const qint64 untaken = clock.firstUntaken(ns).value_or(0);
+        if (untaken < takenBy(ns))
+            QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 frames taken beyond it")
+                                 .arg(ns / 1e6)
+                                 .arg(takenBy(ns) - untaken)));
+        if (untaken > takenBy(ns) + 2 * p + Clip::Rate / 100)
+            QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 frames beyond what is taken")
+                                 .arg(ns / 1e6)
+                                 .arg(untaken - takenBy(ns))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)
