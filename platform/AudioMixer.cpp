@@ -227,6 +227,7 @@ void AudioMixer::writeAhead()
         return;
     }
     const qint64 earliest = earliestFrame();
+    keepStartsWhole(earliest);
     // Fallen behind (the stream ran dry): go on from what can still sound.
     m_written = std::max(m_written, earliest);
     const qint64 target = earliest + HorizonFrames;
@@ -238,10 +239,26 @@ void AudioMixer::writeAhead()
             break;
         pa_stream_write(m_stream, m_mix.data(), static_cast<size_t>(ready * BytesPerFrame), nullptr,
                         m_written * BytesPerFrame, PA_SEEK_ABSOLUTE);
+        m_schedule.written(m_written, m_written + ready);
         m_written += ready;
         runOnThroughGaps();
         if (ready < count)
             break; // a clip still being decoded: the rest when it has grown
+    }
+}
+
+// A first start placed to sound whole whose first frames the stream can no
+// longer take by the time it is written (this thread was held up, a clip
+// was decoded late) would lose its head: it moves whole to the first frame
+// that can still sound, and its voice's grid with it.
+void AudioMixer::keepStartsWhole(qint64 earliest)
+{
+    const qint64 whole = std::max(earliest, firstWholeFrame().value_or(earliest));
+    for (const MixSchedule::Moved& moved : m_schedule.keepWhole(whole)) {
+        m_placement.follow(moved.voice, moved.by);
+        // Rewritten where it now sounds, should that be queued already.
+        if (whole < m_written)
+            markDirty(std::min(moved.from, whole));
     }
 }
 

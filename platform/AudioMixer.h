@@ -96,6 +96,7 @@ private:
     // The first frame a start placed now sounds whole from.
     std::optional<qint64> firstWholeFrame() const;
     void writeAhead();
+    void keepStartsWhole(qint64 earliest);
     void runOnThroughGaps();
     void rewriteFrom(qint64 frame);
     void markDirty(qint64 frame);

@@ -70,8 +70,46 @@ qint64 MixSchedule::start(int voice, std::shared_ptr<const Clip> clip, qint64 fr
     }
     cutFrom(it->second, at);
     it->second.segments.push_back(
-        Segment{std::move(clip), at, fromPos, loop, Never, it->second.gain});
+        Segment{std::move(clip), at, fromPos, loop, Never, it->second.gain, late == Late::Shift});
     return at;
+}
+
+std::vector<MixSchedule::Moved> MixSchedule::keepWhole(qint64 earliest)
+{
+    std::vector<Moved> moved;
+    for (auto& [id, voice] : m_voices) {
+        auto& segs = voice.segments;
+        const auto late = std::find_if(segs.begin(), segs.end(), [earliest](const Segment& s) {
+            return s.unwrittenWhole && s.at < earliest;
+        });
+        if (late == segs.end())
+            continue;
+        const qint64 from = late->at;
+        const qint64 by = earliest - from;
+        for (auto s = segs.begin(); s != segs.end(); ++s) {
+            // A sound cut by a start that moves is cut where it now begins;
+            // a stop's cut stays where it was.
+            const auto next = std::next(s);
+            if (next != segs.end() && next->at >= from && s->end == next->at)
+                s->end += by;
+        }
+        for (Segment& s : segs) {
+            if (s.at >= from)
+                s.at += by;
+        }
+        moved.push_back({id, from, by});
+    }
+    return moved;
+}
+
+void MixSchedule::written(qint64 first, qint64 end)
+{
+    for (auto& [id, voice] : m_voices) {
+        for (Segment& s : voice.segments) {
+            if (s.at >= first && s.at < end)
+                s.unwrittenWhole = false;
+        }
+    }
 }
 
 qint64 MixSchedule::stop(int voice, qint64 from)

@@ -36,11 +36,25 @@ public:
     // Plays `clip` from its frame `fromPos` at stream frame `at`. Frames
     // before `earliest` are already fixed: a start due before it either
     // begins that much further into the clip, so that it ends where it would
-    // have (KeepGrid), or begins at `earliest` (Shift). The voice's sound
-    // before the start ends there, and its starts from there on are replaced.
-    // Returns the first frame that changed.
+    // have (KeepGrid), or begins at `earliest` (Shift). A Shift start sounds
+    // whole also when its frames are fixed before it is written (see
+    // keepWhole()). The voice's sound before the start ends there, and its
+    // starts from there on are replaced. Returns the first frame that changed.
     qint64 start(int voice, std::shared_ptr<const Clip> clip, qint64 fromPos, qint64 at, bool loop,
                  qint64 earliest, Late late);
+    // A voice whose starts moved later, from its frame `from` on, by `by`.
+    struct Moved {
+        int voice = 0;
+        qint64 from = 0;
+        qint64 by = 0;
+    };
+    // Frames before `earliest` are now fixed: every Shift start not yet
+    // written that begins before it moves to it, whole, and the voice's later
+    // starts move with it, so that they keep their distance from it; the
+    // voice's sound before it plays on until it begins.
+    std::vector<Moved> keepWhole(qint64 earliest);
+    // Frames [first, end) were written to the stream as they are now.
+    void written(qint64 first, qint64 end);
     // Silences the voice from `from` on and drops its later starts; returns
     // the clip position it had reached there (0 when it was silent).
     qint64 stop(int voice, qint64 from);
@@ -74,6 +88,9 @@ private:
         bool loop = false;
         qint64 end = Never; // cut here by a stop or a later start
         float gain = 1.0f;
+        // Sounds whole wherever its first frame is written (Shift), which
+        // has not happened yet.
+        bool unwrittenWhole = false;
         // The frame after its last sound; Never while unknown.
         qint64 soundEnd() const;
     };

@@ -23,9 +23,13 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
             fresh = delay - kept->second.delay < -RelaxFrames || slack < -MaxLeadFrames;
         }
         if (fresh) {
-            m_leads[request.voice] = {
-                std::clamp(whole + SafetyFrames - due, -MaxLeadFrames, MaxLeadFrames), delay,
-                clock.generation()};
+            // Asked for and due long ago (a server was away): what is left
+            // of it by now, close to its time. Else whole, however late.
+            const bool overdue =
+                nowNs - std::max(request.askedNs, *request.deadlineNs) > FreshRequestNs;
+            const qint64 lead = std::max(whole + SafetyFrames - due, -MaxLeadFrames);
+            m_leads[request.voice] = {overdue ? std::min(lead, MaxLeadFrames) : lead, delay,
+                                      clock.generation()};
         }
         const Lead& lead = m_leads[request.voice];
         at = onGrid + lead.frames;
@@ -34,7 +38,9 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
         // start of the lead counts its frames as gone with the delay the
         // stream had when the lead was taken.
         gone = std::max(earliestFrame, clock.place(nowNs) + lead.delay);
-        late = MixSchedule::Late::KeepGrid;
+        // The first start of a lead sounds whole wherever it can; the later
+        // ones keep to the grid it set.
+        late = fresh && at >= gone ? MixSchedule::Late::Shift : MixSchedule::Late::KeepGrid;
     } else if (nowNs - request.askedNs > FreshRequestNs) {
         // Long overdue: only its remainder.
         at = clock.place(request.askedNs) + LeadFrames;
@@ -47,6 +53,13 @@ qint64 StartPlacement::place(MixSchedule& schedule, StreamClock& clock, const St
 void StartPlacement::forget(int voice)
 {
     m_leads.erase(voice);
+}
+
+void StartPlacement::follow(int voice, qint64 frames)
+{
+    const auto it = m_leads.find(voice);
+    if (it != m_leads.end())
+        it->second.frames += frames;
 }
 
 qint64 StartPlacement::leadOf(int voice) const

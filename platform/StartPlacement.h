@@ -29,14 +29,19 @@ struct StartRequest {
 // Every start with a deadline lies on the stream clock's one grid, a lead
 // behind its deadline; each voice has a lead of its own. A voice's first
 // start on a stream (a click, a programme's first repeat) takes the lead
-// that makes it sound whole as soon as the stream can surely take it, at most
-// `MaxLeadFrames` behind; the voice keeps that lead for its later starts, so
+// that makes it sound whole as soon as the stream can surely take it, however
+// late that is (a stream that opened slowly); only one asked for long ago
+// (while a server was away) is at most `MaxLeadFrames` behind and starts
+// further into its clip. The voice keeps that lead for its later starts, so
 // they sound exactly one interval after the other, also when the first was
-// late (asked for while the stream opened). A quiet voice takes a new lead
-// when the stream now takes a change more than `RelaxFrames` sooner, against
-// the grid, than when the lead was taken (a PipeWire stream's reports run
-// ahead of the grid at its start, then settle), or when the kept lead would
-// start it over `MaxLeadFrames` into its clip. A voice stopped begins anew.
+// late. A first start that can no longer sound whole where it was placed
+// when it is written (the mixer's thread was held up) moves whole to where
+// it can, and the voice's lead follows it (follow()). A quiet voice takes a
+// new lead when the stream now takes a change more than `RelaxFrames`
+// sooner, against the grid, than when the lead was taken (a PipeWire
+// stream's reports run ahead of the grid at its start, then settle), or when
+// the kept lead would start it over `MaxLeadFrames` into its clip. A voice
+// stopped begins anew.
 class StartPlacement {
 public:
     static constexpr qint64 MaxLeadFrames = Clip::Rate / 10;
@@ -60,6 +65,9 @@ public:
                  qint64 nowNs, qint64 earliestFrame, std::optional<qint64> wholeFrame = {});
     // The voice was silenced: its next start begins a grid of its own.
     void forget(int voice);
+    // The voice's starts were moved `frames` later (MixSchedule::keepWhole()):
+    // its later starts follow them.
+    void follow(int voice, qint64 frames);
     // How far behind their deadlines the voice's starts sound, in frames.
     qint64 leadOf(int voice) const;
 

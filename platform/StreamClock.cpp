@@ -33,7 +33,8 @@ void StreamClock::reset()
     m_jumped = 0;
     m_takenFactor = 0;
     m_takenReports = 0;
-    m_takenAhead.reset();
+    m_lastTakenNs = 0;
+    m_lastTaken = 0;
 }
 
 void StreamClock::report(qint64 ns, qint64 frame)
@@ -51,8 +52,6 @@ void StreamClock::report(qint64 ns, qint64 frame)
         m_open = {};
         m_buckets.clear();
         anchor(ns, static_cast<double>(frame));
-        // How far the server took ahead of the old grid says nothing of the new.
-        m_takenAhead.reset();
         return;
     }
     m_jumped = 0;
@@ -114,12 +113,10 @@ void StreamClock::taken(qint64 ns, qint64 frame)
         return;
     m_takenFactor = std::gcd(m_takenFactor, frame);
     ++m_takenReports;
+    if (m_takenReports > 1 && ns < m_lastTakenNs)
+        return; // older than the one already known
     m_lastTakenNs = ns;
     m_lastTaken = frame;
-    if (m_anchored) {
-        const qint64 ahead = frame - std::llround(frameAt(ns));
-        m_takenAhead = std::max(m_takenAhead.value_or(ahead), ahead);
-    }
 }
 
 qint64 StreamClock::period() const
@@ -134,13 +131,10 @@ std::optional<qint64> StreamClock::firstUntaken(qint64 nowNs) const
     const qint64 p = period();
     if (p == 0)
         return std::nullopt;
-    // Taken since the report: a period each period, the last perhaps just now.
-    if (!m_takenAhead)
-        return m_lastTaken + (nowNs - m_lastTakenNs) * m_rate / 1'000'000'000 + p;
-    // Reports come at any moment of a period: the furthest of a few lies
-    // within a small part of one of the furthest the server ever takes.
-    const qint64 unseen = m_takenReports < AheadReports ? p : 0;
-    return std::llround(frameAt(nowNs)) + *m_takenAhead + unseen;
+    // Taken since the report: a period each period, the next perhaps just
+    // after it.
+    const qint64 since = std::max<qint64>(0, nowNs - m_lastTakenNs) * m_rate / 1'000'000'000;
+    return m_lastTaken + since + p;
 }
 
 qint64 StreamClock::place(qint64 deadlineNs)
@@ -149,8 +143,6 @@ qint64 StreamClock::place(qint64 deadlineNs)
         if (!m_lastNs)
             return 0;
         anchor(*m_lastNs, static_cast<double>(m_lastFrame));
-        if (m_takenReports > 0)
-            m_takenAhead = m_lastTaken - std::llround(frameAt(m_lastTakenNs));
     }
     return std::llround(frameAt(deadlineNs));
 }

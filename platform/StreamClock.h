@@ -31,9 +31,13 @@
 // taken fall silent up to the next period, though the stream's time says it
 // is still ahead of what sounds: that time lags by up to a period once its
 // reports are a second old. Such a server's reports of how far it has taken
-// the stream are exact, all multiples of its period; how far they run ahead
-// of the grid, at most, is the first frame it may not yet have taken (plus
-// a period while the reports are few). A server that takes back what it took (PulseAudio rewinds)
+// the stream are exact, all multiples of its period. Since its latest one it
+// may have begun a period at any moment, and another at each period after
+// that: so it has taken at most a period more than that report and the
+// frames of the time since. This holds whatever the phase of its periods,
+// however few its reports, and when its own clock runs slow against the
+// system's (a headless server on a busy machine loses time): the grid never
+// enters into it. A server that takes back what it took (PulseAudio rewinds)
 // reports no such period.
 class StreamClock {
 public:
@@ -75,9 +79,6 @@ public:
     static constexpr qint64 MinPeriodFrames = 64;
     static constexpr qint64 MaxPeriodFrames = 8192;
     static constexpr int PeriodReports = 2;
-    // Reports after which the furthest seen ahead of the grid is taken as
-    // the furthest the server takes, less than a start's safety.
-    static constexpr int AheadReports = 8;
 
 private:
     struct Bucket {
@@ -102,11 +103,10 @@ private:
     std::deque<Bucket> m_buckets;
     int m_jumped = 0;
     int m_generation = 0;
-    // What the server reported taking: the factor its reports share, the
-    // latest, and how far the furthest ran ahead of the grid.
+    // What the server reported taking: the factor its reports share, and
+    // the latest.
     qint64 m_takenFactor = 0;
     int m_takenReports = 0;
     qint64 m_lastTakenNs = 0;
     qint64 m_lastTaken = 0;
-    std::optional<qint64> m_takenAhead;
 };

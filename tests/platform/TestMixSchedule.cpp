@@ -53,9 +53,10 @@ private slots:
 void TestMixSchedule::placesSoundsOnTheirFrames_data()
 {
     // Operations, one a line: "start VOICE AT FROM EARLIEST keep|shift [loop]",
-    // "stop VOICE FRAME", "withdraw VOICE FRAME". Voice 1 plays a 100-frame
-    // clip (values 1..100), voice 2 a 40-frame one (1001..1040). Expected:
-    // (frame, value) points; 0 is silence.
+    // "stop VOICE FRAME", "withdraw VOICE FRAME", "written FIRST END" (those
+    // frames went to the stream), "keepwhole EARLIEST". Voice 1 plays a
+    // 100-frame clip (values 1..100), voice 2 a 40-frame one (1001..1040).
+    // Expected: (frame, value) points; 0 is silence.
     QTest::addColumn<QStringList>("ops");
     QTest::addColumn<QList<QPoint>>("expected");
     QTest::newRow("on time") << QStringList{"start 1 10 0 0 keep"}
@@ -90,6 +91,19 @@ void TestMixSchedule::placesSoundsOnTheirFrames_data()
         << QStringList{"start 2 0 0 45 keep loop"} << QList<QPoint>{{44, 0}, {45, 1006}};
     QTest::newRow("voices mix") << QStringList{"start 1 0 0 0 keep", "start 2 0 0 0 keep"}
                                 << QList<QPoint>{{0, 1002}, {39, 1080}, {40, 41}};
+    QTest::newRow("a first start written too late moves whole, its repeat with it")
+        << QStringList{"start 1 10 0 0 shift", "start 1 200 0 0 keep", "keepwhole 30"}
+        << QList<QPoint>{{29, 0}, {30, 1}, {129, 100}, {130, 0}, {219, 0}, {220, 1}};
+    QTest::newRow("the sound it cut plays on until it begins")
+        << QStringList{"start 2 0 0 0 keep", "start 2 10 0 0 shift", "keepwhole 20"}
+        << QList<QPoint>{{19, 1020}, {20, 1001}, {59, 1040}, {60, 0}};
+    QTest::newRow("a start already written stays where it sounds")
+        << QStringList{"start 1 10 0 0 shift", "written 0 20", "keepwhole 30"}
+        << QList<QPoint>{{9, 0}, {10, 1}, {30, 21}};
+    QTest::newRow("a grid's later start stays on its grid")
+        << QStringList{"start 1 10 0 0 keep", "keepwhole 30"} << QList<QPoint>{{9, 0}, {10, 1}};
+    QTest::newRow("a start the stream can still take whole stays")
+        << QStringList{"start 1 40 0 0 shift", "keepwhole 30"} << QList<QPoint>{{39, 0}, {40, 1}};
 }
 
 void TestMixSchedule::placesSoundsOnTheirFrames()
@@ -102,6 +116,14 @@ void TestMixSchedule::placesSoundsOnTheirFrames()
                                                  countingClip(40, 1000)};
     for (const QString& op : ops) {
         const QStringList w = op.split(QLatin1Char(' '));
+        if (w[0] == QLatin1String("written")) {
+            schedule.written(w[1].toLongLong(), w[2].toLongLong());
+            continue;
+        }
+        if (w[0] == QLatin1String("keepwhole")) {
+            schedule.keepWhole(w[1].toLongLong());
+            continue;
+        }
         const int v = w[1].toInt();
         if (w[0] == QLatin1String("start")) {
             schedule.start(voices[v], clips[v], w[3].toLongLong(), w[2].toLongLong(), w.size() > 6,

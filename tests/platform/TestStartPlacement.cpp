@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint64 MsNs = 1'000'000;
@@ -30,6 +32,9 @@ private slots:
     void aQuietVoiceKeepsItsGrid_data();
     void aQuietVoiceKeepsItsGrid();
     void startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGrid();
+    void aFirstStartMovedWholeTakesItsGridAlong();
+    void whatAServerThatTakesWholePeriodsMayHaveTaken_data();
+    void whatAServerThatTakesWholePeriodsMayHaveTaken();
 };
 
 void TestStartPlacement::placesAStart_data()
@@ -49,8 +54,10 @@ void TestStartPlacement::placesAStart_data()
         << 100 << 0 << 300 << 5580 << 0 << 780;
     QTest::newRow("a click the stream takes 40 ms later still sounds whole")
         << 0 << 0 << 1920 << 2400 << 0 << 2400;
-    QTest::newRow("a stream far behind: at most 100 ms late, the rest from further in")
-        << 0 << 0 << 6000 << 6000 << 1200 << 4800;
+    QTest::newRow("a stream far behind: whole, however late")
+        << 0 << 0 << 6000 << 6480 << 0 << 6480;
+    QTest::newRow("asked for and due long ago (a server was away): only what is left by now")
+        << -2000 << -2000 << 6000 << 6000 << -1 << 4800;
     QTest::newRow("no deadline: whole, as soon as the stream can take it")
         << -1 << 0 << 300 << 300 << 0 << 960;
     QTest::newRow("no deadline, asked long ago: only what is left of it by now")
@@ -71,7 +78,7 @@ void TestStartPlacement::placesAStart()
     StartPlacement placement;
     const int voice = schedule.addVoice();
     StartRequest request{voice, silentClip(48000), 0, std::nullopt, false, askedMs * MsNs};
-    if (deadlineMs >= 0)
+    if (deadlineMs != -1)
         request.deadlineNs = deadlineMs * MsNs;
     QCOMPARE(placement.place(schedule, clock, request, 0, earliest), qint64(at));
     QCOMPARE(schedule.starts(voice), std::vector<qint64>{at});
@@ -211,6 +218,88 @@ void TestStartPlacement::startsOnAServerThatTakesWholePeriodsSoundWholeOnTheirGr
         rewinding.taken(ns, ns * Frames48PerMs / MsNs + 1237);
     QCOMPARE(rewinding.period(), qint64(0));
     QCOMPARE(rewinding.firstUntaken(2000 * MsNs), std::nullopt);
+}
+
+void TestStartPlacement::aFirstStartMovedWholeTakesItsGridAlong()
+{
+    constexpr qint64 IntervalNs = 700 * MsNs;
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    MixSchedule schedule(Clip::Rate);
+    StartPlacement placement;
+    const int voice = schedule.addVoice();
+    const auto clip = silentClip(9600);
+    // A click and its announced repetition; by the time they are written the
+    // stream has taken 50 ms more than it could when they were placed.
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, 0, false, 0}, 0, 300), 780);
+    placement.place(schedule, clock, {voice, clip, 0, IntervalNs, false, 0}, 0, 300);
+    for (const MixSchedule::Moved& moved : schedule.keepWhole(3180))
+        placement.follow(moved.voice, moved.by);
+    QCOMPARE(schedule.starts(voice), (std::vector<qint64>{3180, 3180 + 700 * Frames48PerMs}));
+    QCOMPARE(schedule.positionAt(voice, 3180), std::optional<qint64>(0));
+    // The repetition after that, placed at its tick, keeps the interval.
+    const qint64 now = 2 * IntervalNs;
+    QCOMPARE(placement.place(schedule, clock, {voice, clip, 0, now, false, now}, now,
+                             now / MsNs * Frames48PerMs + 300),
+             3180 + 2 * 700 * Frames48PerMs);
+}
+
+void TestStartPlacement::whatAServerThatTakesWholePeriodsMayHaveTaken_data()
+{
+    // A server takes the stream a period at a time, each as it begins, on a
+    // clock of its own that may run slow against the system's; it reports
+    // how far it has taken every `reportMs`, at `phase` of a period.
+    QTest::addColumn<int>("period");
+    QTest::addColumn<double>("slowPpm");
+    QTest::addColumn<int>("reportMs");
+    QTest::addColumn<double>("phase");
+    QTest::newRow("reports late in each period") << 2048 << 0.0 << 171 << 0.99;
+    QTest::newRow("reports early in each period") << 2048 << 0.0 << 171 << 0.01;
+    QTest::newRow("reports at every phase, a desktop's 1024 frames") << 1024 << 0.0 << 173 << -1.0;
+    QTest::newRow("a report every 1.5 s, as libpulse settles to") << 1024 << 0.0 << 1500 << -1.0;
+    QTest::newRow("a headless server's clock losing time on a busy machine")
+        << 1024 << 3000.0 << 1500 << -1.0;
+}
+
+// Never before what the server has taken by then (a start placed there
+// would lose its head), and never far beyond it (a click would wait).
+void TestStartPlacement::whatAServerThatTakesWholePeriodsMayHaveTaken()
+{
+    QFETCH(int, period);
+    QFETCH(double, slowPpm);
+    QFETCH(int, reportMs);
+    QFETCH(double, phase);
+    const qint64 p = period;
+    const auto serverFrames = [&](qint64 ns) { return ns * 48e-6 * (1 - slowPpm * 1e-6); };
+    const auto takenBy = [&](qint64 ns) {
+        return (static_cast<qint64>(serverFrames(ns)) / p + 1) * p;
+    };
+    const double periodNs = p / 48e-6 / (1 - slowPpm * 1e-6);
+    std::vector<qint64> reports;
+    for (int k = 0; k * reportMs < 30'000; ++k) {
+        const double nominal = (10 + k * reportMs) * 1e6;
+        const double at = phase >= 0 ? phase : k * 0.618034 - std::floor(k * 0.618034);
+        reports.push_back(static_cast<qint64>((std::floor(nominal / periodNs) + at) * periodNs));
+    }
+    StreamClock clock(Clip::Rate);
+    clock.report(0, 0);
+    clock.place(0);
+    std::size_t next = 0;
+    for (qint64 ns = 0; ns < 30'000 * MsNs; ns += MsNs) {
+        for (; next < reports.size() && reports[next] <= ns; ++next)
+            clock.taken(reports[next], takenBy(reports[next]));
+        if (next < 2)
+            continue;
+        const qint64 untaken = clock.firstUntaken(ns).value_or(0);
+        if (untaken < takenBy(ns))
+            QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 frames taken beyond it")
+                                 .arg(ns / 1e6)
+                                 .arg(takenBy(ns) - untaken)));
+        if (untaken > takenBy(ns) + 2 * p + Clip::Rate / 100)
+            QFAIL(qPrintable(QStringLiteral("at %1 ms: %2 frames beyond what is taken")
+                                 .arg(ns / 1e6)
+                                 .arg(untaken - takenBy(ns))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartPlacement)

@@ -76,7 +76,10 @@ class TestWaveDevice : public QObject {
 private slots:
     void initTestCase();
     void playsTheFileThroughTheServer();
+    void aSoundIsWholeWhenItsStreamOpensLate_data();
     void aSoundIsWholeWhenItsStreamOpensLate();
+    void aFirstSoundIsWholeWhenItsWriteIsLate_data();
+    void aFirstSoundIsWholeWhenItsWriteIsLate();
     void stopSilencesAtOnce();
     void cuedPlaysLandOnTheirExactSample();
     void unreadableFilesPlaySilence_data();
@@ -130,8 +133,21 @@ void TestWaveDevice::playsTheFileThroughTheServer()
     device->command(QStringLiteral("close"));
 }
 
+void TestWaveDevice::aSoundIsWholeWhenItsStreamOpensLate_data()
+{
+    // How long the sound thread is held up just when the server answers
+    // that the stream is there; a cued sound is a click on a phrase, whose
+    // repetition is announced one interval after it.
+    QTest::addColumn<bool>("cued");
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("as soon as it can") << false << 100;
+    QTest::newRow("a click's first sound, held longer than a grid's lead") << true << 150;
+}
+
 void TestWaveDevice::aSoundIsWholeWhenItsStreamOpensLate()
 {
+    QFETCH(bool, cued);
+    QFETCH(int, heldMs);
     PulseConnection connection;
     AudioMixer mixer(connection, 5s);
     const int voice = mixer.addVoice();
@@ -141,23 +157,77 @@ void TestWaveDevice::aSoundIsWholeWhenItsStreamOpensLate()
     }());
     SoundCapture capture;
     QVERIFY(capture.start());
+    constexpr qint64 IntervalNs = 700'000'000;
     {
         PulseConnection::Lock lock(connection.loop());
         // The sound thread is held up (a busy machine) just when the server
         // answers that the stream is there: the server has the stream a
         // while before the first sound is written to it.
+        static int held = 0;
+        held = heldMs;
         pa_operation_unref(pa_context_get_server_info(
             connection.context(),
-            [](pa_context*, const pa_server_info*, void*) { std::this_thread::sleep_for(100ms); },
+            [](pa_context*, const pa_server_info*, void*) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(held));
+            },
             nullptr));
-        mixer.start(voice, toneClip(400, 440), 0, std::nullopt, false);
+        const auto clip = toneClip(400, 440);
+        const qint64 click = steadyNs();
+        mixer.start(voice, clip, 0, cued ? std::optional<qint64>(click) : std::nullopt, false);
+        if (cued)
+            mixer.start(voice, clip, 0, click + IntervalNs, false);
     }
-    QTest::qWait(800);
+    QTest::qWait(cued ? 1500 : 800);
     const std::vector<float> heard = capture.stop();
     const auto onsets = SoundCapture::onsets(heard);
-    QCOMPARE(onsets.size(), std::size_t(1));
+    QCOMPARE(onsets.size(), std::size_t(cued ? 2 : 1));
     QVERIFY2(std::abs(soundLengthMs(heard, onsets[0]) - 400) < 3,
              QByteArray::number(soundLengthMs(heard, onsets[0])));
+    // The repetition follows the first sound, wherever it went.
+    if (cued)
+        QCOMPARE(onsets[1] - onsets[0], IntervalNs / 1'000'000 * 48);
+}
+
+void TestWaveDevice::aFirstSoundIsWholeWhenItsWriteIsLate_data()
+{
+    // How long the sound thread is held up after a click, before it writes
+    // the click's sound to a stream that is already running.
+    QTest::addColumn<int>("heldMs");
+    QTest::newRow("a little") << 30;
+    QTest::newRow("a busy machine's while") << 120;
+}
+
+void TestWaveDevice::aFirstSoundIsWholeWhenItsWriteIsLate()
+{
+    QFETCH(int, heldMs);
+    PulseConnection connection;
+    AudioMixer mixer(connection, 5s);
+    const int voice = mixer.addVoice();
+    // A phrase is open: the stream runs, and the server takes it as it goes.
+    mixer.setInUse(voice, true);
+    QTRY_VERIFY(mixer.hasOutput());
+    QTest::qWait(600);
+    SoundCapture capture;
+    QVERIFY(capture.start());
+    constexpr qint64 IntervalNs = 700'000'000;
+    {
+        // The click and its announced repetition are placed at once; the
+        // sound thread, which writes them to the stream, runs only later.
+        PulseConnection::Lock lock(connection.loop());
+        const auto clip = toneClip(400, 440);
+        const qint64 click = steadyNs();
+        mixer.start(voice, clip, 0, click, false);
+        mixer.start(voice, clip, 0, click + IntervalNs, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+    }
+    QTest::qWait(1500);
+    const std::vector<float> heard = capture.stop();
+    const auto onsets = SoundCapture::onsets(heard);
+    QCOMPARE(onsets.size(), std::size_t(2));
+    QVERIFY2(std::abs(soundLengthMs(heard, onsets[0]) - 400) < 3,
+             QByteArray::number(soundLengthMs(heard, onsets[0])));
+    QCOMPARE(onsets[1] - onsets[0], IntervalNs / 1'000'000 * 48);
+    mixer.setInUse(voice, false);
 }
 
 void TestWaveDevice::stopSilencesAtOnce()
