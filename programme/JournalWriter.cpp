@@ -94,7 +94,7 @@ void JournalWriter::learnClips(Worker& w, bool fileWasThere)
         if (!w.m_begunAfresh)
             rows = w.m_db.clipRows();
     } else {
-        // Read where it cannot be written (read-only, full, newer).
+        // Read where it cannot be written (read-only, locked, full).
         JournalDatabase reader(m_path, QStringLiteral("journal-clips"));
         if (reader.openForReading().ok())
             rows = reader.clipRows();
