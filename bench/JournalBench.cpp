@@ -157,7 +157,8 @@ struct BusyDay {
 };
 
 // The window opened on today with `attempts` heard, painted; then read again
-// as it is each time the writer adds an attempt. Medians of 5.
+// as it is each time the writer adds an attempt. Medians of 5; the memory
+// the first window took.
 BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
 {
     const QString folder = env.root.path() + QStringLiteral("/busy-%1").arg(attempts);
@@ -182,7 +183,9 @@ BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
         QCoreApplication::processEvents();
         window->grab();
         open.push_back(timer.nsecsElapsed() / 1e6);
-        grown.push_back(residentMb() - before);
+        // The first window on the day: later ones reuse what it freed.
+        if (run == 0)
+            grown.push_back(residentMb() - before);
         timer.restart();
         window->reload();
         window->grab();
@@ -190,7 +193,7 @@ BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
         delete window;
         QCoreApplication::processEvents();
     }
-    return {median(open), median(reload), median(grown)};
+    return {median(open), median(reload), grown.front()};
 }
 
 } // namespace
