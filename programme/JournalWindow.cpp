@@ -216,7 +216,7 @@ void JournalWindow::buildControls()
     bottom->addWidget(m_form.forgetOn);
     bottom->addWidget(m_form.forgetMonths);
     bottom->addStretch();
-    m_form.exportCsv = new QPushButton(QStringLiteral("Export &CSV..."), client);
+    m_form.exportCsv = new QPushButton(QStringLiteral("E&xport CSV..."), client);
     m_form.exportCsv->setObjectName(QStringLiteral("exportCsv"));
     m_form.exportChart = new QPushButton(QStringLiteral("Export c&hart..."), client);
     m_form.exportChart->setObjectName(QStringLiteral("exportChart"));
