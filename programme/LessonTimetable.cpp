@@ -105,11 +105,8 @@ Read read(const SettingsStore& settings)
     }
     // Rows past the last the timetable holds, and keys that name no row, are
     // left out like any row that cannot be read: never without a word.
-    for (const QString& key : settings.keys(section())) {
-        if (rowKeys.contains(key))
-            continue;
-        const QString text = settings.read(section(), key);
-        if (!text.isEmpty())
+    for (const auto& [key, text] : settings.entries(section())) {
+        if (!text.isEmpty() && !rowKeys.contains(key))
             result.skipped.append(SettingsReport::quoted(key, text));
     }
     return result;
