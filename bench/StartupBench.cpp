@@ -7,8 +7,12 @@
 // first start). Runs alternate, so a load that comes and goes hits both.
 //
 //   build/bench/startup_bench [runs] [--large-value]
+//   build/bench/startup_bench [runs] --bad-row [bytes]
 //
 // --large-value: the later starts find a 10 MB value in the settings file.
+// --bad-row: starts that find a lesson row of that many bytes (10 MB unless
+// given) that cannot be read: the time to the box that reports it, and from
+// SIGTERM then to the end of the program; against the same with a short row.
 #include "ParlavoApp.h"
 
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -96,6 +101,28 @@ void watchWindows()
     qApp->installEventFilter(new ShownReporter);
 }
 
+// In the child: report the first message box shown, and stay.
+class BoxReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_shown && qobject_cast<QMessageBox*>(watched)) {
+            m_shown = true;
+            std::printf("box %lld\n", monotonicUs());
+            std::fflush(stdout);
+        }
+        return false;
+    }
+
+private:
+    bool m_shown = false;
+};
+
+void watchBoxes()
+{
+    qApp->installEventFilter(new BoxReporter);
+}
+
 struct Sample {
     double firstMs = 0, mainMs = 0, firstCpuMs = 0;
     long firstRssKb = 0, mainRssKb = 0;
@@ -152,6 +179,78 @@ void report(const char* name, const Summary& s, const Summary& bare)
                 s.rssMb / bare.rssMb, s.mainRssMb);
 }
 
+// Time to the report box, and from SIGTERM to the end; negative: never.
+struct BoxSample {
+    double boxMs = -1, endMs = -1;
+};
+
+BoxSample runBoxChild(const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    child.setProcessEnvironment(env);
+    const long long started = monotonicUs();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--parlavo-box")});
+    BoxSample s;
+    QByteArray out;
+    while (monotonicUs() - started < 60'000'000LL && child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+        long long box = 0;
+        if (std::sscanf(out.constData(), "box %lld", &box) == 1) {
+            s.boxMs = (box - started) / 1000.0;
+            break;
+        }
+    }
+    const long long terminated = monotonicUs();
+    child.terminate();
+    if (child.waitForFinished(10000))
+        s.endMs = (monotonicUs() - terminated) / 1000.0;
+    else
+        child.kill();
+    child.waitForFinished();
+    return s;
+}
+
+void writeBadRow(const QString& home, qsizetype bytes)
+{
+    QFile ini(home + QStringLiteral("/config/avilo/avilo.ini"));
+    if (ini.open(QIODevice::Append))
+        ini.write("\n[lessons]\nlesson1=on|1111111|25:61|15|1|" +
+                  QByteArray(std::max<qsizetype>(0, bytes - 22), 'x') + "\n");
+}
+
+int badRowBench(int runs, qsizetype bytes)
+{
+    QTemporaryDir shortRow, longRow;
+    runChild(QStringLiteral("--parlavo"), shortRow.path());
+    runChild(QStringLiteral("--parlavo"), longRow.path());
+    writeBadRow(shortRow.path(), 30);
+    writeBadRow(longRow.path(), bytes);
+    std::vector<double> shortBox, shortEnd, longBox, longEnd;
+    int never = 0;
+    for (int i = 0; i < runs; ++i) {
+        const BoxSample a = runBoxChild(shortRow.path());
+        const BoxSample b = runBoxChild(longRow.path());
+        for (const BoxSample& s : {a, b})
+            never += s.boxMs < 0 || s.endMs < 0;
+        shortBox.push_back(a.boxMs);
+        shortEnd.push_back(a.endMs);
+        longBox.push_back(b.boxMs);
+        longEnd.push_back(b.endMs);
+    }
+    std::printf("medians of %d runs each; -1: no box within 60 s, or no end within 10 s of "
+                "SIGTERM (%d runs)\n",
+                runs, never);
+    std::printf("%-28s %12s %22s\n", "bad lesson row", "box ms", "SIGTERM to end ms");
+    std::printf("%-28s %12.1f %22.1f\n", "30 bytes", median(shortBox), median(shortEnd));
+    std::printf("%-28s %12.1f %22.1f\n", qPrintable(QStringLiteral("%1 bytes").arg(bytes)),
+                median(longBox), median(longEnd));
+    return never == 0 ? 0 : 1;
+}
+
 void writeLargeValue(const QString& home)
 {
     QFile ini(home + QStringLiteral("/config/avilo/avilo.ini"));
@@ -167,6 +266,10 @@ int main(int argc, char** argv)
         qAddPreRoutine(watchWindows);
         return runParlavo(argc, argv);
     }
+    if (argc > 1 && std::strcmp(argv[1], "--parlavo-box") == 0) {
+        qAddPreRoutine(watchBoxes);
+        return runParlavo(argc, argv);
+    }
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
         QApplication app(argc, argv);
         QWidget window;
@@ -180,12 +283,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int runs = 5;
     bool largeValue = false;
+    qsizetype badRow = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--large-value") == 0)
             largeValue = true;
+        else if (std::strcmp(argv[i], "--bad-row") == 0)
+            badRow = i + 1 < argc && std::atoll(argv[i + 1]) > 0 ? std::atoll(argv[++i])
+                                                                 : 10 * 1024 * 1024;
         else
             runs = std::max(1, std::atoi(argv[i]));
     }
+    if (badRow > 0)
+        return badRowBench(runs, badRow);
 
     QTemporaryDir used;
     runChild(QStringLiteral("--parlavo"), used.path()); // leaves what a first start leaves

@@ -373,14 +373,14 @@ bool IniDocument::hasSection(const QString& section) const
     return s && !s->entries.isEmpty();
 }
 
-QStringList IniDocument::keys(const QString& section) const
+QList<std::pair<QString, QString>> IniDocument::entries(const QString& section) const
 {
-    QStringList keys;
+    QList<std::pair<QString, QString>> entries;
     if (const Section* s = find(section)) {
         for (const Entry& entry : s->entries)
-            keys.append(entry.key);
+            entries.append({entry.key, valueOf(entry)});
     }
-    return keys;
+    return entries;
 }
 
 bool IniDocument::set(const QString& section, const QString& key, const QString& value)

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
+#include <utility>
 
 // The settings file's text as sections of keys and values, in the INI dialect
 // QSettings writes: files it wrote read the same, and files written here read
@@ -24,8 +24,8 @@ public:
 
     std::optional<QString> value(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const;
-    // The section's keys in the order of the file.
-    QStringList keys(const QString& section) const;
+    // The section's keys and values in the order of the file.
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
 
     // Each returns whether the document changed.
     bool set(const QString& section, const QString& key, const QString& value);

@@ -104,9 +104,9 @@ QString SettingsStore::read(const QString& section, const QString& key, int fall
     return read(section, key, QString::number(fallback));
 }
 
-QStringList SettingsStore::keys(const QString& section) const
+QList<std::pair<QString, QString>> SettingsStore::entries(const QString& section) const
 {
-    return current().document.keys(section);
+    return current().document.entries(section);
 }
 
 QString SettingsStore::read(const SettingKey& key) const

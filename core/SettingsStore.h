@@ -3,10 +3,11 @@
 
 #include "SettingKeys.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 class SettingsBatch;
 
@@ -31,8 +32,9 @@ public:
 
     QString read(const QString& section, const QString& key, const QString& fallback = {}) const;
     QString read(const QString& section, const QString& key, int fallback) const;
-    // The keys the section has, in the order of the file.
-    QStringList keys(const QString& section) const;
+    // The section's keys and values, in the order of the file: one look at
+    // the file for all of them.
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
     // With the key's own default, or the one given.
     QString read(const SettingKey& key) const;
     QString read(const SettingKey& key, const QString& fallback) const;

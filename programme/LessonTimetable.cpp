@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 
 #include <QRegularExpression>
+#include <array>
 
 namespace {
 
@@ -18,6 +19,18 @@ std::optional<int> number(const QString& text, int low, int high)
     if (!ok || value < low || value > high || text != QString::number(value))
         return std::nullopt;
     return value;
+}
+
+// 1 to the last row for "lesson1" ... "lesson20"; 0 for any other key.
+int rowOf(const QString& key)
+{
+    const QString stem = QStringLiteral("lesson");
+    if (!key.startsWith(stem))
+        return 0;
+    const QString digits = key.sliced(stem.size());
+    bool ok = false;
+    const int row = digits.toInt(&ok);
+    return ok && row >= 1 && row <= Lesson::MaxRows && digits == QString::number(row) ? row : 0;
 }
 
 } // namespace
@@ -90,28 +103,31 @@ std::optional<Lesson> fromText(const QString& text)
 
 Read read(const SettingsStore& settings)
 {
+    // The section in one look, each value read once.
+    std::array<QString, Lesson::MaxRows> rows;
+    QStringList others;
+    for (const auto& [key, text] : settings.entries(section())) {
+        if (text.isEmpty())
+            continue;
+        if (const int row = rowOf(key); row > 0)
+            rows[row - 1] = text;
+        else
+            others.append(SettingsReport::quoted(key, text));
+    }
     Read result;
-    QStringList rowKeys;
     for (int row = 1; row <= Lesson::MaxRows; ++row) {
-        const QString key = QStringLiteral("lesson") + QString::number(row);
-        rowKeys.append(key);
-        const QString text = settings.read(section(), key);
+        const QString& text = rows[row - 1];
         if (text.isEmpty())
             continue;
         if (const auto lesson = fromText(text))
             result.lessons.append(*lesson);
         else
-            result.skipped.append(SettingsReport::quoted(key, text));
+            result.skipped.append(
+                SettingsReport::quoted(QStringLiteral("lesson") + QString::number(row), text));
     }
     // Rows past the last the timetable holds, and keys that name no row, are
     // left out like any row that cannot be read: never without a word.
-    for (const QString& key : settings.keys(section())) {
-        if (rowKeys.contains(key))
-            continue;
-        const QString text = settings.read(section(), key);
-        if (!text.isEmpty())
-            result.skipped.append(SettingsReport::quoted(key, text));
-    }
+    result.skipped += others;
     return result;
 }
 
