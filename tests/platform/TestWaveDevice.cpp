@@ -262,27 +262,37 @@ void TestWaveDevice::cuedPlaysLandOnTheirExactSample()
     // Ticks a little late, as a busy timer's may be: each sound still lands
     // on the sample of its deadline. A tick far too late for its first
     // samples keeps the sound on the grid all the same: it starts that much
-    // into the sound, which then ends where it should.
+    // into the sound, which then ends where it should. Each deadline is taken
+    // back from the moment its tick is handled, so how late a busy machine
+    // wakes this test does not add to how late the tick is; deadlines three
+    // frames (62.5 us) apart have frames exactly that far apart.
+    constexpr qint64 ThreeFramesNs = 62'500;
     const QList<int> lateness = {2, 0, 5, 40};
+    QList<qint64> deadlines = {origin};
     for (int i = 0; i < lateness.size(); ++i) {
-        const qint64 deadline = origin + (i + 1) * 400'000'000LL;
-        while (steadyNs() < deadline + lateness[i] * 1'000'000LL)
+        while (steadyNs() < origin + (i + 1) * 400'000'000LL)
             QTest::qWait(1);
+        const qint64 late = steadyNs() - lateness[i] * 1'000'000LL;
+        const qint64 deadline = origin + (late - origin) / ThreeFramesNs * ThreeFramesNs;
         device->command(QStringLiteral("prev"));
         device->setCue(deadline);
         device->command(QStringLiteral("play"));
+        deadlines.append(deadline);
     }
+    const auto framesBetween = [&](qsizetype i) {
+        return (deadlines[i] - deadlines[i - 1]) / ThreeFramesNs * 3;
+    };
     QTest::qWait(500);
     const std::vector<float> heard = capture.stop();
     const auto onsets = SoundCapture::onsets(heard);
     QCOMPARE(onsets.size(), std::size_t(5));
     for (std::size_t i = 1; i < 4; ++i)
-        QCOMPARE(onsets[i] - onsets[i - 1], qint64(400 * 48));
+        QCOMPARE(onsets[i] - onsets[i - 1], framesBetween(qsizetype(i)));
     const auto endOf = [&](qint64 onset) {
         return onset + std::llround(soundLengthMs(heard, onset) * SoundCapture::Rate / 1000);
     };
-    QVERIFY(onsets[4] - onsets[3] > 400 * 48); // began late, into the sound
-    QVERIFY(std::abs(endOf(onsets[4]) - endOf(onsets[3]) - 400 * 48) <= 1);
+    QVERIFY(onsets[4] - onsets[3] > framesBetween(4)); // began late, into the sound
+    QVERIFY(std::abs(endOf(onsets[4]) - endOf(onsets[3]) - framesBetween(4)) <= 1);
 }
 
 void TestWaveDevice::unreadableFilesPlaySilence_data()
