@@ -152,6 +152,31 @@ void ClipStore::learn(const QList<Row>& rows)
     m_before.clear();
 }
 
+int ClipStore::setAside(const QString& folder)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_before.isEmpty() || !PrivateFiles::makeFolder(folder))
+        return 0;
+    int moved = 0;
+    QSet<QString> left;
+    for (const QString& name : std::as_const(m_before)) {
+        const QByteArray from = QFile::encodeName(m_folder + QLatin1Char('/') + name);
+        const QByteArray to = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat info {};
+        // rename(2) moves a link itself; nothing already there is replaced.
+        if (::lstat(to.constData(), &info) != 0 && ::rename(from.constData(), to.constData()) == 0)
+            ++moved;
+        else if (::lstat(from.constData(), &info) == 0)
+            left.insert(name);
+    }
+    // Those that stayed are kept until a journal names them.
+    for (const QString& name : std::as_const(left))
+        m_starred.insert(name);
+    m_before.clear();
+    m_learned = true;
+    return moved;
+}
+
 void ClipStore::setStarred(const QString& clip, bool starred)
 {
     std::lock_guard<std::mutex> lock(m_lock);

@@ -59,6 +59,12 @@ public:
     // What the journal's rows say: clips from before the start that no row
     // names go; the starred ones stay.
     void learn(const QList<Row>& rows);
+    // A damaged journal was replaced by a new one that names none of the
+    // clips from before the start: they go with the damaged copy, into
+    // `folder`, rather than being swept as no row's at the next start.
+    // Returns how many were moved; any that could not be are kept while
+    // this store lasts.
+    int setAside(const QString& folder);
     void setStarred(const QString& clip, bool starred);
     // A clip of the folder that its owner deleted; false when it is none.
     bool remove(const QString& clip);

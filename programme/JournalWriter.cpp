@@ -25,8 +25,10 @@ public:
     qint64 m_openStretch = 0;
     bool m_tried = false;
     bool m_opened = false;
-    // A damaged file was moved aside: its attempts are not this file's.
+    // A damaged file was moved aside (to `m_keptCopy`): its attempts are
+    // not this file's.
     bool m_begunAfresh = false;
+    QString m_keptCopy;
     // Clips that went whose entries could not be removed yet.
     QStringList m_goneClips;
     // While the disk is full: the changes not yet written, oldest first.
@@ -77,6 +79,7 @@ void JournalWriter::openOnWorker(Worker& w)
     const JournalDatabase::Outcome outcome = problemOnWorker(w, w.m_db.openForWriting());
     w.m_opened = w.m_db.isOpen();
     w.m_begunAfresh = !outcome.keptCopy.isEmpty();
+    w.m_keptCopy = outcome.keptCopy;
     if (!outcome.ok())
         QMetaObject::invokeMethod(this, [this, outcome] { report(outcome); });
     if (!w.m_opened && outcome.problem == JournalDatabase::Problem::Full)
@@ -91,8 +94,14 @@ void JournalWriter::learnClips(Worker& w, bool fileWasThere)
     if (!fileWasThere) {
         rows.emplace(); // no attempt names any clip
     } else if (w.m_opened) {
-        if (!w.m_begunAfresh)
+        if (w.m_begunAfresh) {
+            // The new journal names none of the clips the damaged one did:
+            // they stay with its copy, where its owner can still find them.
+            m_clips.setAside(w.m_keptCopy + QStringLiteral("-heard"));
+            rows.emplace();
+        } else {
             rows = w.m_db.clipRows();
+        }
     } else {
         // Read where it cannot be written (read-only, locked, full).
         JournalDatabase reader(m_path, QStringLiteral("journal-clips"));

@@ -56,6 +56,7 @@ private slots:
     void whatNoRowNamesIsSweptAtTheStart_data();
     void whatNoRowNamesIsSweptAtTheStart();
     void roomIsMadeOldestUnstarredFirst();
+    void aDamagedJournalsClipsStayWithItsCopy();
 
 private:
     QString heard(const QString& name = {}) const
@@ -377,4 +378,31 @@ void TestClipStore::roomIsMadeOldestUnstarredFirst()
 }
 
 QTEST_GUILESS_MAIN(TestClipStore)
+void TestClipStore::aDamagedJournalsClipsStayWithItsCopy()
+{
+    QVERIFY(writeFile(heard(clipName(0)), Clip));
+    QVERIFY(writeFile(heard(clipName(1)), Clip));
+    writeOlderRow(clipName(0), Morning, true);
+    writeOlderRow(clipName(1), Morning + 60'000);
+    for (const QString& part : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(m_journal + part);
+    QVERIFY(writeFile(m_journal, 8192, 'x'));
+    // The start that replaces the damaged journal, and the one after it.
+    for (int start = 0; start < 2; ++start) {
+        JournalWriter writer(m_journal, m_env->time);
+        hearClip(writer, 10 + start, 100 * Clip);
+        writer.flush();
+    }
+    const QStringList copies = QDir(m_env->programDir)
+                                   .entryList({QStringLiteral("journal.db.bad-*-heard")},
+                                              QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(copies.size(), 1);
+    const QString kept = m_env->programDir + QLatin1Char('/') + copies.first();
+    QCOMPARE(QFileInfo(kept).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (int minutes : {0, 1})
+        QCOMPARE(contents(kept + QLatin1Char('/') + clipName(minutes)), QByteArray(Clip, 'c'));
+    QCOMPARE(clipsLeft(), (QStringList{clipName(10), clipName(11)}));
+}
+
 #include "TestClipStore.moc"
