@@ -84,7 +84,7 @@ private:
     void finishCleaning();
     void putTakeSound();
     void dropTake();
-    Answer ask(const QString& text, int style);
+    Answer ask(const QString& text, MessageStyle style);
 
     AppContext& m_context;
     SlotChooser& m_chooser;
