@@ -167,7 +167,6 @@ void JournalWindow::showReading(const JournalReading& reading)
         showSpan(reading);
     }
     showDay(reading);
-    emit readingShown();
 }
 
 void JournalWindow::showSpan(const JournalReading& reading)

@@ -67,8 +67,6 @@ public:
 signals:
     // A heard clip began to play, this long.
     void clipPlayed(qint64 lengthMs);
-    // The latest reading asked for is shown.
-    void readingShown();
 
 private:
     void connectControls();
