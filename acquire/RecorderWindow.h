@@ -10,6 +10,7 @@
 
 struct AppContext;
 enum class Answer;
+struct MessageStyle;
 class InputLevelPanel;
 class TakeWaveform;
 struct CleaningJob;
