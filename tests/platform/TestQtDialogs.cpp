@@ -96,6 +96,9 @@ void TestQtDialogs::aStyleMakesItsBox()
     QFETCH(Answer, onEscape);
     Seen seen;
     QCOMPARE(showAndPress(style, Qt::Key_Return, &seen), onEnter);
+    // The order on screen is the platform's, by the buttons' roles.
+    seen.buttons.sort();
+    buttons.sort();
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(int(seen.icon), icon);
     QCOMPARE(seen.defaultButton, defaultButton);
