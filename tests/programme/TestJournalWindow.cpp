@@ -306,7 +306,10 @@ void TestJournalWindow::whatIsWrittenWhileTheWindowReadsIsShown()
 void TestJournalWindow::aDayChosenWhileTheSpanIsReadShowsBoth()
 {
     // The day is chosen before the window has shown its first reading: the
-    // reading of the day alone must not stand in for the span's.
+    // reading of the day alone must not stand in for the span's. The
+    // writer has told all it opened beforehand, so that no reading follows.
+    m_writer->flush();
+    QCoreApplication::processEvents();
     m_window = new JournalWindow(*m_context, *m_writer, *m_keeper);
     m_window->show();
     m_window->form().shownDay->setDate(QDate(2026, 2, 27));
