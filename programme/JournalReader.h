@@ -42,9 +42,9 @@ struct JournalReading {
 // Reads the journal on a thread of its own, through a read-only connection
 // of its own, so that the window's thread never waits for the disk or for a
 // lock another program holds. Readings come back in the order they were
-// asked; one that had not begun when a later one was asked is skipped, as
-// the later one tells all it would. A file that cannot be opened is tried
-// again at each reading of a span.
+// asked; one that had not begun when a later one was asked is skipped, so
+// each reading asked must cover all that those before it were asked for. A
+// file that cannot be opened is tried again at each reading of a span.
 class JournalReader : public QObject {
     Q_OBJECT
 public:
