@@ -195,7 +195,7 @@ bool RecorderWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-Answer RecorderWindow::ask(const QString& text, int style)
+Answer RecorderWindow::ask(const QString& text, MessageStyle style)
 {
     return m_context.dialogs.message(this, title, text, style);
 }
@@ -389,7 +389,8 @@ void RecorderWindow::record()
     const QString name = text1->text().trimmed();
     if (name.isEmpty()) {
         restLook(Image2, recordUp);
-        ask(QStringLiteral("You must type a new name or press cancel."), 70);
+        ask(QStringLiteral("You must type a new name or press cancel."),
+            MessageStyle::InformationCancelTryAgainContinue);
         return;
     }
     // A new name must be a plain file name in the program directory; it is
@@ -567,7 +568,7 @@ void RecorderWindow::offerToSaveOnClose()
         saveTake();
         return;
     }
-    ask(QStringLiteral("No changes were saved!"), 70);
+    ask(QStringLiteral("No changes were saved!"), MessageStyle::InformationCancelTryAgainContinue);
     mplay->command(QStringLiteral("Close"));
     mrec->command(QStringLiteral("Close"));
     putBackLater();

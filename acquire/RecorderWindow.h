@@ -10,6 +10,7 @@
 
 struct AppContext;
 enum class Answer;
+struct MessageStyle;
 class InputLevelPanel;
 class TakeWaveform;
 struct CleaningJob;
@@ -84,7 +85,7 @@ private:
     void finishCleaning();
     void putTakeSound();
     void dropTake();
-    Answer ask(const QString& text, int style);
+    Answer ask(const QString& text, MessageStyle style);
 
     AppContext& m_context;
     SlotChooser& m_chooser;

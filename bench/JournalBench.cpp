@@ -37,6 +37,13 @@ constexpr int Phrases = 8;
 constexpr int StretchesPerPhrasePerDay = 50;
 const QTimeZone Zone("Europe/Berlin");
 
+// Until the window shows what it read, on its reader's thread, last.
+void settle(const JournalWindow& window)
+{
+    while (window.isReading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -181,6 +188,7 @@ BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
         auto* window = new JournalWindow(context, writer, keeper);
         window->show();
         QCoreApplication::processEvents();
+        settle(*window);
         window->grab();
         open.push_back(timer.nsecsElapsed() / 1e6);
         // The first window on the day: later ones reuse what it freed.
@@ -188,6 +196,7 @@ BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
             grown.push_back(residentMb() - before);
         timer.restart();
         window->reload();
+        settle(*window);
         window->grab();
         reload.push_back(timer.nsecsElapsed() / 1e6);
         delete window;
@@ -262,6 +271,7 @@ int main(int argc, char** argv)
         window->form().spanChoice->setCurrentIndex(JournalWindow::LastMonth);
         window->show();
         QCoreApplication::processEvents();
+        settle(*window);
         window->grab();
         month.push_back(timer.nsecsElapsed() / 1e6);
         if (window->shownDays().size() != 30) {
@@ -271,6 +281,7 @@ int main(int argc, char** argv)
         timer.restart();
         window->form().spanChoice->setCurrentIndex(JournalWindow::ChosenSpan);
         window->form().spanFrom->setDate(today.addDays(-364));
+        settle(*window);
         window->grab();
         year.push_back(timer.nsecsElapsed() / 1e6);
         delete window;

@@ -89,8 +89,9 @@ Outcome measure(const QString& slotFile, bool realAudio)
         outcome.longestGapMs = longest / 1e6;
         outcome.result = !ended                    ? QStringLiteral("still preparing after 60 s")
                          : recorder->takeStarted() ? QStringLiteral("take started")
-                         : env.dialogs.shown().size() > 1 || (env.dialogs.shown().size() == 1 &&
-                                                              env.dialogs.shown()[0].style == 16)
+                         : env.dialogs.shown().size() > 1 ||
+                                 (env.dialogs.shown().size() == 1 &&
+                                  env.dialogs.shown()[0].style == MessageStyle::Critical)
                              ? QStringLiteral("refused with its message")
                              : QStringLiteral("ended");
         recorder->programEnding();

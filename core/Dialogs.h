@@ -18,15 +18,49 @@ enum class Answer {
     Continue = 11,
 };
 
-// Message-box styles: button set (low nibble), icon (16 critical, 32
-// question, 48 warning, 64 information) and default button (256 second).
-namespace MessageStyle {
-constexpr int OkCancel = 1;
-constexpr int Critical = 16;
-constexpr int YesNoQuestion = 36;
-constexpr int Information = 64;
-constexpr int YesNoQuestionDefaultNo = 292;
-} // namespace MessageStyle
+// A message box's buttons, left to right.
+enum class MessageButtons {
+    Ok,
+    OkCancel,
+    AbortRetryIgnore,
+    YesNoCancel,
+    YesNo,
+    RetryCancel,
+    CancelTryAgainContinue,
+};
+
+enum class MessageIcon { None, Critical, Question, Warning, Information };
+
+// The button that Enter presses, counted from the left.
+enum class DefaultButton { First, Second, Third };
+
+// How a message box looks: its buttons, its icon and the button Enter
+// presses.
+struct MessageStyle {
+    MessageButtons buttons = MessageButtons::Ok;
+    MessageIcon icon = MessageIcon::None;
+    DefaultButton defaultButton = DefaultButton::First;
+
+    friend bool operator==(const MessageStyle&, const MessageStyle&) = default;
+
+    static const MessageStyle OkCancel;
+    static const MessageStyle Critical;
+    static const MessageStyle YesNoQuestion;
+    static const MessageStyle Information;
+    static const MessageStyle YesNoQuestionDefaultNo;
+    static const MessageStyle InformationCancelTryAgainContinue;
+};
+
+inline constexpr MessageStyle MessageStyle::OkCancel{MessageButtons::OkCancel};
+inline constexpr MessageStyle MessageStyle::Critical{MessageButtons::Ok, MessageIcon::Critical};
+inline constexpr MessageStyle MessageStyle::YesNoQuestion{MessageButtons::YesNo,
+                                                          MessageIcon::Question};
+inline constexpr MessageStyle MessageStyle::Information{MessageButtons::Ok,
+                                                        MessageIcon::Information};
+inline constexpr MessageStyle MessageStyle::YesNoQuestionDefaultNo{
+    MessageButtons::YesNo, MessageIcon::Question, DefaultButton::Second};
+inline constexpr MessageStyle MessageStyle::InformationCancelTryAgainContinue{
+    MessageButtons::CancelTryAgainContinue, MessageIcon::Information};
 
 // Modal questions to the user.
 class Dialogs {
@@ -35,9 +69,9 @@ public:
     // A box that belongs to `parent`, the window that asks: the window
     // manager places it over that window and keeps it with it.
     virtual Answer message(QWidget* parent, const QString& title, const QString& text,
-                           int style) = 0;
+                           MessageStyle style) = 0;
     // A box over whichever window of the program is active.
-    Answer message(const QString& title, const QString& text, int style)
+    Answer message(const QString& title, const QString& text, MessageStyle style)
     {
         return message(nullptr, title, text, style);
     }

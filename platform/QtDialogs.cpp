@@ -17,65 +17,69 @@ struct ButtonSpec {
     QMessageBox::ButtonRole role;
 };
 
-std::vector<ButtonSpec> buttonsFor(int set)
+std::vector<ButtonSpec> buttonsFor(MessageButtons set)
 {
     using R = QMessageBox::ButtonRole;
     const auto tr = [](const char* s) { return QApplication::translate("QtDialogs", s); };
     switch (set) {
-    case 1:
+    case MessageButtons::OkCancel:
         return {{tr("OK"), Answer::Ok, R::AcceptRole},
                 {tr("Cancel"), Answer::Cancel, R::RejectRole}};
-    case 2:
+    case MessageButtons::AbortRetryIgnore:
         return {{tr("&Abort"), Answer::Abort, R::RejectRole},
                 {tr("&Retry"), Answer::Retry, R::AcceptRole},
                 {tr("&Ignore"), Answer::Ignore, R::AcceptRole}};
-    case 3:
+    case MessageButtons::YesNoCancel:
         return {{tr("&Yes"), Answer::Yes, R::YesRole},
                 {tr("&No"), Answer::No, R::NoRole},
                 {tr("Cancel"), Answer::Cancel, R::RejectRole}};
-    case 4:
+    case MessageButtons::YesNo:
         return {{tr("&Yes"), Answer::Yes, R::YesRole}, {tr("&No"), Answer::No, R::NoRole}};
-    case 5:
+    case MessageButtons::RetryCancel:
         return {{tr("&Retry"), Answer::Retry, R::AcceptRole},
                 {tr("Cancel"), Answer::Cancel, R::RejectRole}};
-    case 6:
+    case MessageButtons::CancelTryAgainContinue:
         return {{tr("Cancel"), Answer::Cancel, R::RejectRole},
                 {tr("&Try Again"), Answer::TryAgain, R::AcceptRole},
                 {tr("&Continue"), Answer::Continue, R::AcceptRole}};
-    default:
-        return {{tr("OK"), Answer::Ok, R::AcceptRole}};
+    case MessageButtons::Ok:
+        break;
     }
+    return {{tr("OK"), Answer::Ok, R::AcceptRole}};
 }
 
-QMessageBox::Icon iconFor(int style)
+QMessageBox::Icon iconFor(MessageIcon icon)
 {
-    switch (style & 0xF0) {
-    case 16:
+    switch (icon) {
+    case MessageIcon::Critical:
         return QMessageBox::Critical;
-    case 32:
+    case MessageIcon::Question:
         return QMessageBox::Question;
-    case 48:
+    case MessageIcon::Warning:
         return QMessageBox::Warning;
-    case 64:
+    case MessageIcon::Information:
         return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case MessageIcon::None:
+        break;
     }
+    return QMessageBox::NoIcon;
 }
 
 } // namespace
 
-Answer QtDialogs::message(QWidget* parent, const QString& title, const QString& text, int style)
+Answer QtDialogs::message(QWidget* parent, const QString& title, const QString& text,
+                          MessageStyle style)
 {
     // On the heap and watched: a parent that goes away while the box is open
     // takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(iconFor(style), title, text, QMessageBox::NoButton,
-                                                parent ? parent : QApplication::activeWindow());
-    const auto specs = buttonsFor(style & 0x0F);
+    QPointer<QMessageBox> box =
+        new QMessageBox(iconFor(style.icon), title, text, QMessageBox::NoButton,
+                        parent ? parent : QApplication::activeWindow());
+    const auto specs = buttonsFor(style.buttons);
     std::vector<QAbstractButton*> buttons;
     for (const auto& spec : specs)
         buttons.push_back(box->addButton(spec.text, spec.role));
-    const auto defaultIndex = static_cast<std::size_t>((style >> 8) & 0x0F);
+    const auto defaultIndex = static_cast<std::size_t>(style.defaultButton);
     if (defaultIndex < buttons.size())
         box->setDefaultButton(qobject_cast<QPushButton*>(buttons[defaultIndex]));
     box->exec();

@@ -8,7 +8,8 @@
 class QtDialogs : public Dialogs {
 public:
     using Dialogs::message;
-    Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
+    Answer message(QWidget* parent, const QString& title, const QString& text,
+                   MessageStyle style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
     QString saveFile(const QString& title, const QString& filter,

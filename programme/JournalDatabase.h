@@ -2,16 +2,19 @@
 #pragma once
 
 #include "ClipStore.h"
+#include "JournalClipRows.h"
 #include "JournalEntry.h"
+#include "JournalHeardTable.h"
+#include "JournalMissedTable.h"
+#include "JournalOutcome.h"
+#include "JournalSchema.h"
+#include "JournalSql.h"
+#include "JournalStretchTable.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 #include <optional>
-
-class QSqlError;
-class QSqlQuery;
 
 // The journal's SQLite file, through one Qt SQL connection. A connection
 // belongs to the thread that opened it: the writer opens one on its own
@@ -22,21 +25,14 @@ class QSqlQuery;
 // before it. It is made for its owner alone, and SQLite gives its
 // write-ahead log and index the file's own permissions.
 //
-// A heard attempt's clip is kept as its name in the clip folder beside the
-// file; a clip elsewhere, as older versions kept every clip, by its path.
-// Attempts read back name their clip by its whole path.
+// The tables' statements are their own classes; this one opens and closes
+// the connection and hands each call to its table.
 class JournalDatabase {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = JournalSchema::Version;
 
-    enum class Problem { None, CannotOpen, ReadOnly, Full, Locked, Corrupt, Newer, Failed };
-    struct Outcome {
-        Problem problem = Problem::None;
-        QString detail;
-        // Set when a damaged file was moved aside and a new journal begun.
-        QString keptCopy;
-        bool ok() const { return problem == Problem::None; }
-    };
+    using Problem = JournalProblem;
+    using Outcome = JournalOutcome;
 
     // `connectionName` must be unique in the process.
     JournalDatabase(QString path, QString connectionName);
@@ -56,31 +52,43 @@ public:
     const QString& path() const { return m_path; }
 
     // The new stretch's id, or 0 when it could not be written.
-    qint64 beginStretch(const Journal::Stretch& stretch);
-    bool markStretch(qint64 id, qint64 markMs);
-    bool endStretch(qint64 id, qint64 endMs, Journal::Ending ending);
-    bool addMissed(const Journal::MissedLesson& missed);
+    qint64 beginStretch(const Journal::Stretch& stretch) { return m_stretches.begin(stretch); }
+    bool markStretch(qint64 id, qint64 markMs) { return m_stretches.mark(id, markMs); }
+    bool endStretch(qint64 id, qint64 endMs, Journal::Ending ending)
+    {
+        return m_stretches.end(id, endMs, ending);
+    }
+    bool addMissed(const Journal::MissedLesson& missed) { return m_missed.add(missed); }
     // Removes stretches that ended and missed lessons that began before the
     // instant; the number removed, or -1.
     int forgetBefore(qint64 ms);
 
     // Stretches that sounded during [fromMs, toMs), earliest first. An open
     // stretch ends at its last mark.
-    QList<Journal::Stretch> stretches(qint64 fromMs, qint64 toMs);
-    QList<Journal::MissedLesson> missedLessons(qint64 fromMs, qint64 toMs);
+    QList<Journal::Stretch> stretches(qint64 fromMs, qint64 toMs)
+    {
+        return m_stretches.read(fromMs, toMs);
+    }
+    QList<Journal::MissedLesson> missedLessons(qint64 fromMs, qint64 toMs)
+    {
+        return m_missed.read(fromMs, toMs);
+    }
 
     // The new attempt's id, or 0.
-    qint64 addHeard(const Journal::HeardAttempt& heard);
-    QList<Journal::HeardAttempt> heardAttempts(qint64 fromMs, qint64 toMs);
-    bool setStarred(qint64 id, bool starred);
-    bool removeHeard(qint64 id);
+    qint64 addHeard(const Journal::HeardAttempt& heard) { return m_heard.add(heard); }
+    QList<Journal::HeardAttempt> heardAttempts(qint64 fromMs, qint64 toMs)
+    {
+        return m_heard.read(fromMs, toMs);
+    }
+    bool setStarred(qint64 id, bool starred) { return m_heard.setStarred(id, starred); }
+    bool removeHeard(qint64 id) { return m_heard.remove(id); }
     // The attempts whose clips, in the clip folder, have these names.
-    bool removeHeardClips(const QStringList& names);
+    bool removeHeardClips(const QStringList& names) { return m_clipRows.remove(names); }
     // The clip of an attempt as it is kept, or empty.
-    QString heardClip(qint64 id);
+    QString heardClip(qint64 id) { return m_heard.clip(id); }
     // Every attempt's clip as it is kept; none when the file's attempts
     // cannot be read or were written by a newer version.
-    std::optional<QList<ClipStore::Row>> clipRows();
+    std::optional<QList<ClipStore::Row>> clipRows() { return m_clipRows.read(); }
 
     // What went wrong with the last call that failed.
     const Outcome& lastProblem() const { return m_last; }
@@ -91,22 +99,16 @@ public:
 private:
     Outcome open(bool forWriting);
     Outcome prepareForWriting();
-    Outcome migrate();
-    bool moveAside(QString* keptCopy);
     void close();
-    bool failed(const QSqlError& error);
-    QSqlQuery newQuery() const;
-    // Prepares `sql`, binds `values` in order and runs it; false, with the
-    // problem kept, when it failed.
-    bool run(QSqlQuery& query, const QString& sql, const QVariantList& values);
-    // The new row's id, or 0.
-    qint64 insert(const QString& sql, const QVariantList& values);
-    bool change(const QString& sql, const QVariantList& values);
-    static Outcome outcomeOf(const QSqlError& error);
 
     QString m_path;
     QString m_clipFolder;
     QString m_connection;
     bool m_open = false;
     Outcome m_last;
+    JournalSql m_sql;
+    JournalStretchTable m_stretches;
+    JournalMissedTable m_missed;
+    JournalHeardTable m_heard;
+    JournalClipRows m_clipRows;
 };

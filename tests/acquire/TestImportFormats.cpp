@@ -134,7 +134,7 @@ void TestImportFormats::chosenFileIsTakenOrRefused()
         QCOMPARE(m_env->dialogs.shown()[0].title, QStringLiteral("Parlavo!"));
         QCOMPARE(m_env->dialogs.shown()[0].text, ImportFilter::refusal(path));
         QVERIFY(m_env->dialogs.shown()[0].text.contains(file));
-        QCOMPARE(m_env->dialogs.shown()[0].style, 16);
+        QCOMPARE(m_env->dialogs.shown()[0].style, MessageStyle::Critical);
         QCOMPARE(PhraseSlots::name(m_env->settings, 3), QStringLiteral("Hey Cutie"));
         QCOMPARE(PhraseSlots::file(m_env->settings, 3), oldFile);
         QCOMPARE(button(3)->text(), QStringLiteral("Hey Cutie"));

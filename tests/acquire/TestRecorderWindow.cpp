@@ -189,7 +189,7 @@ void TestRecorderWindow::micNoticeFollowsTheSetting()
     if (asked) {
         const QChar cr(13);
         QCOMPARE(m_env->dialogs.shown()[0].title, title);
-        QCOMPARE(m_env->dialogs.shown()[0].style, 36);
+        QCOMPARE(m_env->dialogs.shown()[0].style, MessageStyle::YesNoQuestion);
         // It belongs to the recorder: placed over it, not over the screen.
         QCOMPARE(m_env->dialogs.shown()[0].parent, m_recorder.data());
         QCOMPARE(m_env->dialogs.shown()[0].text,
@@ -241,7 +241,7 @@ void TestRecorderWindow::recordOverOwnFile()
     record();
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     QCOMPARE(m_env->dialogs.shown()[0].text, recordOver);
-    QCOMPARE(m_env->dialogs.shown()[0].style, 292);
+    QCOMPARE(m_env->dialogs.shown()[0].style, MessageStyle::YesNoQuestionDefaultNo);
     QCOMPARE(m_env->dialogs.shown()[0].parent, m_recorder.data());
     QVERIFY(rec<QLabel>("Image3")->isEnabled());
     QVERIFY(m_recorder->ownTake());
@@ -359,9 +359,9 @@ void TestRecorderWindow::closingAsksOnceAndPutsTheOldSoundBack()
         QCOMPARE(shown.title, title);
         QCOMPARE(shown.parent, window);
         if (shown.text == noChanges)
-            QCOMPARE(shown.style, 70);
+            QCOMPARE(shown.style, MessageStyle::InformationCancelTryAgainContinue);
         if (shown.text == saveQuestion)
-            QCOMPARE(shown.style, 36);
+            QCOMPARE(shown.style, MessageStyle::YesNoQuestion);
     }
     QCOMPARE(saveQuestions, asksOnClose ? 1 : 0);
     for (const QString& entry : files) {
@@ -376,17 +376,17 @@ void TestRecorderWindow::closingAsksOnceAndPutsTheOldSoundBack()
 void TestRecorderWindow::emptyOrUnusableNamesAreRefused_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("style");
-    QTest::newRow("blank") << "   " << 70;
-    QTest::newRow("a folder") << "birds/Polly" << 64;
-    QTest::newRow("climbing out") << ".." << 64;
-    QTest::newRow("a backup's name") << "temp1" << 64;
+    QTest::addColumn<MessageStyle>("style");
+    QTest::newRow("blank") << "   " << MessageStyle::InformationCancelTryAgainContinue;
+    QTest::newRow("a folder") << "birds/Polly" << MessageStyle::Information;
+    QTest::newRow("climbing out") << ".." << MessageStyle::Information;
+    QTest::newRow("a backup's name") << "temp1" << MessageStyle::Information;
 }
 
 void TestRecorderWindow::emptyOrUnusableNamesAreRefused()
 {
     QFETCH(QString, name);
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     QVERIFY(open());
     auto* text1 = rec<QLineEdit>("text1");
     text1->selectAll();
@@ -396,7 +396,7 @@ void TestRecorderWindow::emptyOrUnusableNamesAreRefused()
     press("Image2");
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     QCOMPARE(m_env->dialogs.shown()[0].style, style);
-    if (style == 70)
+    if (style == MessageStyle::InformationCancelTryAgainContinue)
         QCOMPARE(m_env->dialogs.shown()[0].text,
                  QStringLiteral("You must type a new name or press cancel."));
     QVERIFY(!action("mnuSave")->isEnabled());
@@ -423,7 +423,7 @@ void TestRecorderWindow::limitStopsAfterThirtySeconds()
              "You have reached the maximum time allowed to record." + QString(lf) +
                  "This feature is not meant to limit you.  Rather to protect you from" + lf +
                  "accidentally filling up your hard drive.");
-    QCOMPARE(m_env->dialogs.shown()[0].style, 64);
+    QCOMPARE(m_env->dialogs.shown()[0].style, MessageStyle::Information);
     QCOMPARE(mrec().commands, (QStringList{"stop", "prev"}));
     QCOMPARE(mplay().commands, (QStringList{"stop", "prev"}));
     QVERIFY(rec<QLabel>("Image1")->isEnabled());
@@ -461,7 +461,7 @@ void TestRecorderWindow::failingSaveLeavesTheSlotAsItWas()
     action("mnuSave")->trigger();
     expectChooserEnded();
     QCOMPARE(m_env->dialogs.shown().size(), 2);
-    QCOMPARE(m_env->dialogs.shown()[1].style, 16);
+    QCOMPARE(m_env->dialogs.shown()[1].style, MessageStyle::Critical);
     QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
     QCOMPARE(PhraseSlots::file(m_env->settings, 3), m_env->file(QStringLiteral("Hey Cutie.wav")));
 }
@@ -503,7 +503,7 @@ void TestRecorderWindow::failedSaveLeavesTheOwnFileByteIdentical()
     QVERIFY(QFile::setPermissions(m_env->programDir, folder));
     expectChooserEnded();
     QCOMPARE(m_env->dialogs.shown().size(), 2);
-    QCOMPARE(m_env->dialogs.shown()[1].style, 16);
+    QCOMPARE(m_env->dialogs.shown()[1].style, MessageStyle::Critical);
     QVERIFY(m_env->dialogs.shown()[1].text.startsWith(
         QStringLiteral("Your recording could not be saved")));
     QCOMPARE(content(QStringLiteral("Hey Cutie.wav")), QByteArray("cutie"));
@@ -627,7 +627,7 @@ void TestRecorderWindow::whatIsNoFileIsRefused()
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     const auto& shown = m_env->dialogs.shown()[0];
     QCOMPARE(shown.title, title);
-    QCOMPARE(shown.style, 16);
+    QCOMPARE(shown.style, MessageStyle::Critical);
     QCOMPARE(shown.parent, m_recorder.data());
     QCOMPARE(shown.text, "Nothing can be recorded into " + target +
                              ", because it is not an ordinary file." + QChar(10) +
@@ -675,7 +675,7 @@ void TestRecorderWindow::soundLevelsStartTheFirstToolOrSaySorry()
     QVERIFY(m_env->dialogs.shown()[0].text.startsWith(
         QStringLiteral("Sorry... Can't find the file pavucontrol, pwvucontrol")));
     QVERIFY(m_env->dialogs.shown()[0].text.endsWith(QStringLiteral("gnome-control-center  ...")));
-    QCOMPARE(m_env->dialogs.shown()[0].style, 1);
+    QCOMPARE(m_env->dialogs.shown()[0].style, MessageStyle::OkCancel);
 }
 
 void TestRecorderWindow::helpMenuAsksTheViewer()

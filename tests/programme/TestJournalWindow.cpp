@@ -91,6 +91,8 @@ private slots:
     void theDayTableShowsStretchesAndMissedLessons();
     void spansFollowTheChoice();
     void whatSoundsNowIsShownAndTheWindowFollowsTheWriter();
+    void whatIsWrittenWhileTheWindowReadsIsShown();
+    void aDayChosenWhileTheSpanIsReadShowsBoth();
     void exportWritesTheSpanAsCsvAndTheChartAsPng();
     void csvQuotesAsSpreadsheetsRead();
     void csvLeavesNoFormula_data();
@@ -109,7 +111,9 @@ private:
     void seed();
     void addHeard(const QList<Journal::HeardAttempt>& attempts);
     QToolButton* heardButton(int row, int column) const;
-    void open();
+    bool open();
+    // Until the window shows the latest reading it asked for.
+    bool shown() const;
     QList<qreal> valuesOf(const QString& phrase) const;
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -176,10 +180,16 @@ QToolButton* TestJournalWindow::heardButton(int row, int column) const
     return qobject_cast<QToolButton*>(m_window->form().heardTable->cellWidget(row, column));
 }
 
-void TestJournalWindow::open()
+bool TestJournalWindow::open()
 {
     m_window = new JournalWindow(*m_context, *m_writer, *m_keeper);
     m_window->show();
+    return shown();
+}
+
+bool TestJournalWindow::shown() const
+{
+    return QTest::qWaitFor([this] { return !m_window->isReading(); });
 }
 
 QList<qreal> TestJournalWindow::valuesOf(const QString& phrase) const
@@ -199,7 +209,7 @@ QList<qreal> TestJournalWindow::valuesOf(const QString& phrase) const
 
 void TestJournalWindow::theChartShowsMinutesPerDayAndPhrase()
 {
-    open();
+    QVERIFY(open());
     const auto [first, last] = m_window->span();
     QCOMPARE(first, QDate(2026, 2, 23));
     QCOMPARE(last, QDate(2026, 3, 1));
@@ -218,7 +228,7 @@ void TestJournalWindow::theChartShowsMinutesPerDayAndPhrase()
 
 void TestJournalWindow::theDayTableShowsStretchesAndMissedLessons()
 {
-    open();
+    QVERIFY(open());
     QTableWidget* table = m_window->form().dayTable;
     QCOMPARE(m_window->form().shownDay->date(), QDate(2026, 3, 1));
     QCOMPARE(table->rowCount(), 3);
@@ -237,16 +247,18 @@ void TestJournalWindow::theDayTableShowsStretchesAndMissedLessons()
     QVERIFY(series);
     emit series->barSets().value(1)->clicked(4);
     QCOMPARE(m_window->form().shownDay->date(), QDate(2026, 2, 27));
+    QVERIFY(shown());
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("09:10:00"));
 }
 
 void TestJournalWindow::spansFollowTheChoice()
 {
-    open();
+    QVERIFY(open());
     const JournalWindow::Form& f = m_window->form();
     QVERIFY(!f.spanFrom->isEnabled());
     f.spanChoice->setCurrentIndex(JournalWindow::LastMonth);
+    QVERIFY(shown());
     QCOMPARE(m_window->shownDays().size(), 30);
     QCOMPARE(m_window->shownDays().front().date, QDate(2026, 1, 31));
     f.spanChoice->setCurrentIndex(JournalWindow::ChosenSpan);
@@ -254,18 +266,21 @@ void TestJournalWindow::spansFollowTheChoice()
     f.spanFrom->setDate(QDate(2026, 3, 1));
     f.spanTo->setDate(QDate(2025, 12, 31)); // the wrong way round
     QCOMPARE(m_window->span(), std::make_pair(QDate(2025, 12, 31), QDate(2026, 3, 1)));
+    QVERIFY(shown());
     QCOMPARE(JournalDays::totals(m_window->shownDays()).value("Hello"), 45.0);
     f.spanFrom->setDate(QDate(2020, 1, 1));
+    QVERIFY(shown());
     QCOMPARE(m_window->shownDays().size(), JournalWindow::LongestSpanDays);
     QCOMPARE(m_window->shownDays().back().date, QDate(2025, 12, 31));
 }
 
 void TestJournalWindow::whatSoundsNowIsShownAndTheWindowFollowsTheWriter()
 {
-    open();
+    QVERIFY(open());
     m_loop->play(1, RepeatLoop::Source::Hand);
     m_env->time.advance(90s);
     m_window->reload();
+    QVERIFY(shown());
     QCOMPARE(valuesOf("Hello").last(), 6.5);
     QCOMPARE(m_window->form().dayTable->item(3, 5)->text(), QStringLiteral("Still playing"));
     m_env->time.advance(30s);
@@ -275,9 +290,39 @@ void TestJournalWindow::whatSoundsNowIsShownAndTheWindowFollowsTheWriter()
     QCOMPARE(valuesOf("Hello").last(), 7.0);
 }
 
+void TestJournalWindow::whatIsWrittenWhileTheWindowReadsIsShown()
+{
+    QVERIFY(open());
+    m_window->reload();
+    m_writer->addMissed({0, at(3, 1, {8, 30}), at(3, 1, {8, 45}), 3600, QStringLiteral("Hello"), 1,
+                         Journal::MissedWhy::NotRunning});
+    m_writer->flush();
+    QVERIFY(shown());
+    QTableWidget* table = m_window->form().dayTable;
+    QTRY_COMPARE(table->rowCount(), 4);
+    QCOMPARE(table->item(3, 0)->text(), QStringLiteral("08:30:00"));
+}
+
+void TestJournalWindow::aDayChosenWhileTheSpanIsReadShowsBoth()
+{
+    // The day is chosen before the window has shown its first reading: the
+    // reading of the day alone must not stand in for the span's. The
+    // writer has told all it opened beforehand, so that no reading follows.
+    m_writer->flush();
+    QCoreApplication::processEvents();
+    m_window = new JournalWindow(*m_context, *m_writer, *m_keeper);
+    m_window->show();
+    m_window->form().shownDay->setDate(QDate(2026, 2, 27));
+    QVERIFY(shown());
+    QCOMPARE(valuesOf("Hello"), (QList<qreal>{0, 0, 0, 0, 10, 0, 5}));
+    QCOMPARE(m_window->form().totalsTable->rowCount(), 2);
+    QCOMPARE(m_window->form().dayTable->rowCount(), 1);
+    QCOMPARE(m_window->form().dayTable->item(0, 1)->text(), QStringLiteral("09:10:00"));
+}
+
 void TestJournalWindow::exportWritesTheSpanAsCsvAndTheChartAsPng()
 {
-    open();
+    QVERIFY(open());
     const QString csv = m_env->root.filePath("journal.csv");
     m_env->dialogs.willChooseFile(csv);
     QVERIFY(m_window->exportCsv());
@@ -396,7 +441,7 @@ void TestJournalWindow::csvNumbersStayNumbers()
 
 void TestJournalWindow::forgettingOldEntriesIsAStoredChoice()
 {
-    open();
+    QVERIFY(open());
     const JournalWindow::Form& f = m_window->form();
     QVERIFY(!f.forgetOn->isChecked());
     QVERIFY(!f.forgetMonths->isEnabled());
@@ -423,7 +468,7 @@ void TestJournalWindow::anUnreadableJournalSaysSo()
     m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
     m_keeper->setZone(Berlin);
-    open();
+    QVERIFY(open());
     QVERIFY(m_window->form().status->isVisible());
     QVERIFY(m_window->form().status->text().startsWith("The journal cannot be read now"));
     QCOMPARE(m_window->shownDays().size(), 7);
@@ -471,11 +516,12 @@ void TestJournalWindow::theCurveCountsAttemptsPerDay()
     for (const QString& text : attempts)
         list.append(heard(text));
     addHeard(list);
-    open();
+    QVERIFY(open());
     const JournalWindow::Form& f = m_window->form();
     f.spanChoice->setCurrentIndex(JournalWindow::ChosenSpan);
     f.spanFrom->setDate(from);
     f.spanTo->setDate(to);
+    QVERIFY(shown());
 
     QChart* chart = f.chart->chart();
     QStringList shown;
@@ -515,7 +561,7 @@ void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
     Journal::HeardAttempt gone = heard("@2026-03-01T08:20:00+01:00");
     gone.score = 0.314;
     addHeard({kept, gone, heard("Hello@2026-02-27T09:05:00+01:00")});
-    open();
+    QVERIFY(open());
     const JournalWindow::Form& f = m_window->form();
     QTableWidget* table = f.heardTable;
     QCOMPARE(table->rowCount(), 2);
@@ -568,6 +614,7 @@ void TestJournalWindow::theHeardListPlaysKeepsAndDeletes()
     QCOMPARE(table->item(0, JournalWindow::HeardLike)->text(), QStringLiteral("unknown"));
 
     f.shownDay->setDate(QDate(2026, 2, 27));
+    QVERIFY(shown());
     QCOMPARE(table->rowCount(), 1);
     QCOMPARE(table->item(0, 0)->text(), QStringLiteral("09:05:00"));
     QCOMPARE(f.dayTabs->tabText(1), QStringLiteral("&Heard (1)"));
@@ -596,7 +643,7 @@ void TestJournalWindow::aBusyDayIsListedAPageAtATime()
         list.append(h);
     }
     addHeard(list);
-    open();
+    QVERIFY(open());
     const JournalWindow::Form& f = m_window->form();
     QTableWidget* table = f.heardTable;
     f.dayTabs->setCurrentIndex(1);
@@ -621,10 +668,12 @@ void TestJournalWindow::aBusyDayIsListedAPageAtATime()
              QStringLiteral("%1 to %2 of %3").arg(first + 1).arg(attempts).arg(attempts));
     // Read again, as each new attempt makes it: the page stays.
     m_window->reload();
+    QVERIFY(shown());
     QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(first));
     // Another day, and back: its first page.
     f.shownDay->setDate(QDate(2026, 2, 27));
     f.shownDay->setDate(QDate(2026, 3, 1));
+    QVERIFY(shown());
     QCOMPARE(table->item(0, JournalWindow::HeardTime)->text(), timeOf(0));
 }
 
@@ -634,7 +683,7 @@ void TestJournalWindow::theWindowFitsALaptopScreen()
     // within what is left.
     m_env->screen.size = QSize(1366, 768);
     m_env->screen.available = QRect(0, 32, 1366, 736);
-    open();
+    QVERIFY(open());
     const QRect frame(m_window->pos(),
                       m_window->size().grownBy(WindowFit::frameMargins(*m_window)));
     QVERIFY2(m_env->screen.available->contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")

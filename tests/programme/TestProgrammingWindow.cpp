@@ -240,7 +240,7 @@ void TestProgrammingWindow::cycleDropTrimsWithTheMessageBox()
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     const auto& box = m_env->dialogs.shown().first();
     QCOMPARE(box.title, QStringLiteral("Programming - Parlavo!"));
-    QCOMPARE(box.style, 16);
+    QCOMPARE(box.style, MessageStyle::Critical);
     QCOMPARE(box.text, QStringLiteral("You are deleting items from your play list!\rThe maximum "
                                       "number of phrases in your Play List\rcan only exceed the "
                                       "number of Cycle Times by one!"));
@@ -339,7 +339,7 @@ void TestProgrammingWindow::playWithAnEmptyListShowsTheMessage()
     QCOMPARE(m_env->dialogs.shown().size(), 1);
     const auto& box = m_env->dialogs.shown().first();
     QCOMPARE(box.title, QStringLiteral("Programming - Parlavo!"));
-    QCOMPARE(box.style, 16);
+    QCOMPARE(box.style, MessageStyle::Critical);
     QCOMPARE(box.text, QStringLiteral("You must add phrases to to your play list\rbefore you can "
                                       "play anything!"));
     QVERIFY(child<QPushButton>("Command5")->isEnabled());

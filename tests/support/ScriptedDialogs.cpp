@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedDialogs.h"
 
+#include <QByteArray>
+
 Answer ScriptedDialogs::message(QWidget* parent, const QString& title, const QString& text,
-                                int style)
+                                MessageStyle style)
 {
     m_shown.append({title, text, style, parent});
     if (m_answers.isEmpty()) {
@@ -37,4 +39,11 @@ QStringList ScriptedDialogs::problems() const
     if (!m_files.isEmpty())
         all.append(QStringLiteral("%1 file answer(s) left unused").arg(m_files.size()));
     return all;
+}
+
+char* toString(const MessageStyle& style)
+{
+    return qstrdup(QByteArray("buttons ") + QByteArray::number(int(style.buttons)) + " icon " +
+                   QByteArray::number(int(style.icon)) + " default " +
+                   QByteArray::number(int(style.defaultButton)));
 }

@@ -15,7 +15,7 @@ public:
     struct Shown {
         QString title;
         QString text;
-        int style = 0;
+        MessageStyle style;
         const QWidget* parent = nullptr; // the window that asked; null: the active one
     };
 
@@ -29,7 +29,8 @@ public:
     void willChooseFile(const QString& path) { m_files.enqueue(path); }
 
     using Dialogs::message;
-    Answer message(QWidget* parent, const QString& title, const QString& text, int style) override;
+    Answer message(QWidget* parent, const QString& title, const QString& text,
+                   MessageStyle style) override;
     QString openFile(const QString& title, const QString& filter,
                      const QString& initialDir) override;
     // Answered from the same script as openFile.
@@ -48,3 +49,6 @@ private:
     QList<FileAsked> m_filesAsked;
     QStringList m_unscripted;
 };
+
+// A style as a failed comparison prints it.
+char* toString(const MessageStyle& style);
