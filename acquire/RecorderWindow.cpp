@@ -12,12 +12,12 @@
 #include "HelpContext.h"
 #include "HelpViewer.h"
 #include "NewPhraseName.h"
+#include "PhraseLibrary.h"
 #include "PhraseSlots.h"
 #include "PictureButton.h"
 #include "Screen.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "SlotChooser.h"
 #include "SoundLevelTool.h"
 #include "TimeSource.h"
@@ -67,8 +67,8 @@ struct CleaningJob {
     std::vector<int16_t> result;
 };
 
-RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_chooser(chooser),
+RecorderWindow::RecorderWindow(AppContext& context, SlotChooser& chooser, int slot, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_chooser(chooser), m_slot(slot),
       m_session(context.programDir, context.audio.heldPaths()),
       m_fileSteps(std::make_unique<QThreadPool>()), m_cleaners(std::make_unique<QThreadPool>())
 {
@@ -121,9 +121,9 @@ void RecorderWindow::connectControls()
     connect(mnuSave, &QAction::triggered, this, &RecorderWindow::saveTake);
     connect(mnuesound, &QAction::triggered, this, &RecorderWindow::editSoundLevels);
     connect(mnucontents, &QAction::triggered, this,
-            [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Contents); });
+            [this] { m_context.help.show(this, m_context.helpFile, HelpCommand::Contents); });
     connect(mnufind, &QAction::triggered, this,
-            [this] { m_context.help.show(this, m_context.state.helpFile, HelpCommand::Index); });
+            [this] { m_context.help.show(this, m_context.helpFile, HelpCommand::Index); });
 }
 
 void RecorderWindow::load()
@@ -133,19 +133,19 @@ void RecorderWindow::load()
 
     m_nameTyped = m_ownTake = m_takeStarted = false;
 
-    WindowFit::fit(*this, m_context.screen,
-                   placeOnScreen(PlacedWindow::Recorder, m_context.state.screenMode,
-                                 m_context.screen.sizePixels()));
+    WindowFit::fit(
+        *this, m_context.screen,
+        placeOnScreen(PlacedWindow::Recorder, m_context.screenMode, m_context.screen.sizePixels()));
 
     setWindowIcon(WindowLook::programIcon());
     setLamp(false);
 
-    prepare(*mplay, PhraseSlots::file(m_context.settings, m_context.state.chosenSlot));
+    prepare(*mplay, m_context.phrases.file(m_slot));
     m_origPath = mplay->fileName();
     m_session.setOriginal(m_origPath);
     QStringList slotFiles;
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
-        slotFiles.append(PhraseSlots::file(m_context.settings, slot));
+        slotFiles.append(m_context.phrases.file(slot));
     m_session.setProtectedPaths(slotFiles);
 
     Image3->setEnabled(false);
@@ -413,9 +413,8 @@ void RecorderWindow::record()
     } else {
         takeNewName();
     }
-    const QString target = m_nameTyped
-                               ? m_session.newNameTarget(m_newName)
-                               : PhraseSlots::file(m_context.settings, m_context.state.chosenSlot);
+    const QString target =
+        m_nameTyped ? m_session.newNameTarget(m_newName) : m_context.phrases.file(m_slot);
     if (!mayRecordInto(target))
         return;
     const quint64 press = m_awaitedPress = ++m_presses;
@@ -523,14 +522,11 @@ void RecorderWindow::saveTake()
     mrec->command(QStringLiteral("Close"));
     mplay->command(QStringLiteral("Close"));
 
-    const int slot = m_context.state.chosenSlot;
     const QString name = text1->text().trimmed();
-    const bool stored = written && (slot < 1 || slot > PhraseSlots::Count ||
-                                    PhraseSlots::write(m_context.settings, slot, name, m_recPath));
+    const bool stored = written && m_context.phrases.store(m_slot, name, m_recPath);
     if (stored) {
         m_saved = true;
         runFileStep([this] { m_session.saved(); });
-        m_chooser.setPhraseName(slot, name);
     } else {
         // The slot keeps its name and file, and the file its old sound.
         runFileStep([this, written] {

@@ -26,7 +26,9 @@ class WaveDevice;
 class RecorderWindow : public QMainWindow, private RecorderForm {
     Q_OBJECT
 public:
-    RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent = nullptr);
+    // `slot` is the one picked in the chooser; the window records for it
+    // until it closes.
+    RecorderWindow(AppContext& context, SlotChooser& chooser, int slot, QWidget* parent = nullptr);
     ~RecorderWindow() override;
 
     // The chooser puts the slot's name in, selected whole.
@@ -88,6 +90,7 @@ private:
 
     AppContext& m_context;
     SlotChooser& m_chooser;
+    const int m_slot;
     RecordingSession m_session;
     // The session's file steps, one after another, off the window's thread.
     std::unique_ptr<QThreadPool> m_fileSteps;
