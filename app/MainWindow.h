@@ -12,7 +12,6 @@ struct AppContext;
 class EvenLoudness;
 class MainSlotPicker;
 class QAction;
-enum class ChooserPurpose;
 class PhraseButton;
 class PhraseSlotPicker;
 class PictureButton;
