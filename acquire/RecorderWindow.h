@@ -2,20 +2,20 @@
 #pragma once
 
 #include "RecorderForm.h"
-#include "RecordingSession.h"
+#include "RecordingFileSteps.h"
 
 #include <QMainWindow>
-#include <functional>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct AppContext;
 enum class Answer;
 struct MessageStyle;
 class InputLevelPanel;
+class TakeCleaner;
 class TakeWaveform;
-struct CleaningJob;
 class QCheckBox;
-class QThreadPool;
 class SlotChooser;
 class Timer;
 class WaveDevice;
@@ -24,10 +24,19 @@ class WaveDevice;
 // slot picked in the chooser, over the slot's own file or into a file named
 // after a newly typed phrase name, and saves it or puts the old sound back.
 // Its controls are those of its form.
+//
+// The window's own files, by job: RecorderWindow.cpp builds it and answers
+// its controls and menus; RecorderWindowTakes.cpp plays, records and stops
+// over its two players within the recording limit and shows the take to be
+// trimmed; RecorderWindowSaving.cpp saves a take and closes the window. Its
+// files' steps run in RecordingFileSteps, the noise reduction in
+// TakeCleaner.
 class RecorderWindow : public QMainWindow, private RecorderForm {
     Q_OBJECT
 public:
-    RecorderWindow(AppContext& context, SlotChooser& chooser, QWidget* parent = nullptr);
+    // `slot` is the one picked in the chooser; the window records for it
+    // until it closes.
+    RecorderWindow(AppContext& context, SlotChooser& chooser, int slot, QWidget* parent = nullptr);
     ~RecorderWindow() override;
 
     // The chooser puts the slot's name in, selected whole.
@@ -48,7 +57,7 @@ public:
     bool takeStarted() const { return m_takeStarted; }
     // A Record press waits for its files to be made ready.
     bool preparingTake() const { return m_awaitedPress != 0; }
-    const RecordingSession& session() const { return m_session; }
+    const RecordingSession& session() const { return m_files.session(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,8 +77,6 @@ private:
     void record();
     bool mayRecordInto(const QString& target);
     void startTake(quint64 press, RecordingSession::Result result, const QString& target);
-    void runFileStep(std::function<void()> step);
-    void putBackLater();
     // A take under a newly typed name begins (newone).
     void takeNewName();
     void limitReached();
@@ -77,33 +84,22 @@ private:
     void setLamp(bool lit);
     void attachInputLevels();
     void showTake();
-    // The take with its noise lowered, cleaned off the window's thread once
-    // and kept, so that the box can be ticked and unticked at once.
     void noiseReductionToggled(bool on);
-    void startCleaning();
-    void cleaningDone(const std::shared_ptr<CleaningJob>& job);
-    void finishCleaning();
-    void putTakeSound();
-    void dropTake();
+    // The player sounds and saves the take as the box says, and the waveform
+    // shows it, handles where they are.
+    void putTakeSound(const std::vector<int16_t>& sound, int rate);
     Answer ask(const QString& text, MessageStyle style);
 
     AppContext& m_context;
     SlotChooser& m_chooser;
-    RecordingSession m_session;
-    // The session's file steps, one after another, off the window's thread.
-    std::unique_ptr<QThreadPool> m_fileSteps;
+    const int m_slot;
+    RecordingFileSteps m_files;
 
     Timer* Timer1 = nullptr;
     InputLevelPanel* m_inputLevels = nullptr;
     TakeWaveform* m_waveform = nullptr;
     QCheckBox* m_noiseReduction = nullptr;
-    // The last take as recorded, and as cleaned once that is done.
-    std::vector<int16_t> m_take;
-    int m_takeRate = 0;
-    std::vector<int16_t> m_cleaned;
-    bool m_cleanedInUse = false;             // the player has the cleaned take
-    std::shared_ptr<CleaningJob> m_cleaning; // the cleaning under way
-    std::unique_ptr<QThreadPool> m_cleaners;
+    TakeCleaner* m_cleaner = nullptr;
     std::unique_ptr<WaveDevice> mrec;
     std::unique_ptr<WaveDevice> mplay;
 

@@ -5,13 +5,11 @@
 #include "Dialogs.h"
 #include "ImportFilter.h"
 #include "Phrase.h"
-#include "PhraseSlotPicker.h"
-#include "PhraseSlots.h"
+#include "PhraseLibrary.h"
 #include "RecorderWindow.h"
 #include "RepeatLoop.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "SoundAnalysis.h"
 #include "WaveAudio.h"
 
@@ -21,23 +19,24 @@ SlotChooser::SlotChooser(AppContext& context, PhraseSlotPicker& picker)
     connect(&picker, &PhraseSlotPicker::slotPicked, this, &SlotChooser::pick);
     connect(&picker, &PhraseSlotPicker::cancelled, this, &SlotChooser::leave);
     connect(&picker, &PhraseSlotPicker::fileDropped, this, &SlotChooser::importDropped);
-    picker.setChooser([this](bool importMode) { open(importMode); });
+    picker.setChooser([this](ChooserPurpose purpose) { open(purpose); });
 }
 
-void SlotChooser::open(bool importMode)
+void SlotChooser::open(ChooserPurpose purpose)
 {
     m_picker.setMenusBusy(true);
-    m_context.state.importMode = importMode ? 1 : 0;
+    m_purpose = purpose;
     m_picker.repeatLoop().stop(RepeatLoop::StopReason::MenuCommand);
-    m_picker.enter(importMode ? QStringLiteral("Choose a space for the phrase.")
-                              : QStringLiteral("Choose phrase to record over"));
+    m_picker.enter(purpose == ChooserPurpose::Import
+                       ? QStringLiteral("Choose a space for the phrase.")
+                       : QStringLiteral("Choose phrase to record over"));
     m_picker.setMenusBusy(false);
 }
 
 void SlotChooser::pick(int slot)
 {
-    m_context.state.chosenSlot = slot;
-    if (m_context.state.importMode) {
+    m_chosenSlot = slot;
+    if (m_purpose == ChooserPurpose::Import) {
         const QString lastDir = m_context.settings.read(SettingKeys::lastImportDir());
         // No title: the dialog's own applies. Shown as "Wavs *.wav".
         const QString path = m_context.dialogs.openFile(QString(), ImportFilter::text(), lastDir);
@@ -63,13 +62,8 @@ void SlotChooser::import(int slot, const QString& path)
         leave();
         return;
     }
-    const QString name = Phrase::fromPath(path, m_context.programDir);
-    if (slot >= 1 && slot <= PhraseSlots::Count) {
-        m_picker.setPhraseName(slot, name);
-        // Name and file reach the settings together: never one without the other.
-        PhraseSlots::write(m_context.settings, slot, name, path);
-        emit m_picker.phraseStored(slot);
-    }
+    // Name and file reach the settings together: never one without the other.
+    m_context.phrases.store(slot, Phrase::fromPath(path, m_context.programDir), path);
     leave();
 }
 
@@ -77,11 +71,11 @@ void SlotChooser::importDropped(int slot, const QString& path)
 {
     // As the import command: the menus held while its steps run, manual play
     // stopped, then the file taken as the dialog would have given it.
-    if (m_context.state.menuBusy || (m_recorder && m_recorder->isVisible()))
+    if (m_picker.menusBusy() || (m_recorder && m_recorder->isVisible()))
         return;
     m_picker.setMenusBusy(true);
     m_picker.repeatLoop().stop(RepeatLoop::StopReason::MenuCommand);
-    m_context.state.chosenSlot = slot;
+    m_chosenSlot = slot;
     import(slot, path);
     m_picker.setMenusBusy(false);
 }
@@ -91,13 +85,13 @@ void SlotChooser::openRecorder(int slot)
     m_picker.setBusyPointer(true);
     m_picker.repeatLoop().release(RepeatLoop::StopReason::MenuCommand);
     if (!m_recorder) {
-        m_recorder = new RecorderWindow(m_context, *this);
+        m_recorder = new RecorderWindow(m_context, *this, slot);
         // Told once it is really gone, so recorder() then answers null.
         connect(m_recorder, &QObject::destroyed, this, &SlotChooser::recorderChanged,
                 Qt::QueuedConnection);
         emit recorderChanged();
     }
-    m_recorder->putName(m_picker.phraseName(slot));
+    m_recorder->putName(m_context.phrases.name(slot));
     m_recorder->show();
     m_picker.setWindowShown(false);
 }
@@ -116,12 +110,6 @@ void SlotChooser::restoreMainWindow()
 void SlotChooser::endBusyPointer()
 {
     m_picker.setBusyPointer(false);
-}
-
-void SlotChooser::setPhraseName(int slot, const QString& name)
-{
-    m_picker.setPhraseName(slot, name);
-    emit m_picker.phraseStored(slot);
 }
 
 RecorderWindow* SlotChooser::recorder() const

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PhraseSlotPicker.h"
+
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 struct AppContext;
-class PhraseSlotPicker;
 class RecorderWindow;
 
 // The main window's slot chooser: red marks on the phrase buttons pick the
@@ -16,9 +18,9 @@ class SlotChooser : public QObject {
 public:
     SlotChooser(AppContext& context, PhraseSlotPicker& picker);
 
-    // "&Record a new phrase" (false) and "&Import a phrase" (true); called
-    // inside the main window's menu frame.
-    void open(bool importMode);
+    // "&Record a new phrase" and "&Import a phrase"; called inside the main
+    // window's menu frame.
+    void open(ChooserPurpose purpose);
     // A click on slot mark `slot`.
     void pick(int slot);
     // A file dropped on the slot's phrase button: imported as if chosen in
@@ -32,9 +34,11 @@ public:
 
     // The recorder has loaded: the main window's hourglass ends.
     void endBusyPointer();
-    // A saved recording's name on the slot's phrase button.
-    void setPhraseName(int slot, const QString& name);
 
+    // What the chooser was last opened for; a cancelled choice keeps it.
+    ChooserPurpose purpose() const { return m_purpose; }
+    // The slot last picked, by a mark or by a drop on its button.
+    std::optional<int> chosenSlot() const { return m_chosenSlot; }
     RecorderWindow* recorder() const;
 
 signals:
@@ -48,4 +52,6 @@ private:
     AppContext& m_context;
     PhraseSlotPicker& m_picker;
     QPointer<RecorderWindow> m_recorder;
+    ChooserPurpose m_purpose = ChooserPurpose::Record;
+    std::optional<int> m_chosenSlot;
 };

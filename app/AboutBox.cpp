@@ -6,7 +6,6 @@
 #include "HelpContext.h"
 #include "ParlavoResources.h"
 #include "Screen.h"
-#include "SharedState.h"
 #include "WaveAudio.h"
 #include "WindowFit.h"
 #include "WindowLook.h"
@@ -77,9 +76,9 @@ QString AboutBox::text()
 
 void AboutBox::place()
 {
-    WindowFit::fit(*this, m_context.screen,
-                   placeOnScreen(PlacedWindow::About, m_context.state.screenMode,
-                                 m_context.screen.sizePixels()));
+    WindowFit::fit(
+        *this, m_context.screen,
+        placeOnScreen(PlacedWindow::About, m_context.screenMode, m_context.screen.sizePixels()));
 }
 
 QString AboutBox::soundPath(const QString& name) const

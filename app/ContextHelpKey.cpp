@@ -3,7 +3,6 @@
 
 #include "HelpContext.h"
 #include "HelpViewer.h"
-#include "SharedState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,8 +44,8 @@ int ofWidget(QWidget* widget)
 
 } // namespace
 
-ContextHelpKey::ContextHelpKey(HelpViewer& viewer, const SharedState& state, QObject* parent)
-    : QObject(parent), m_viewer(viewer), m_state(state)
+ContextHelpKey::ContextHelpKey(HelpViewer& viewer, QString helpFile, QObject* parent)
+    : QObject(parent), m_viewer(viewer), m_helpFile(std::move(helpFile))
 {
 }
 
@@ -91,7 +90,7 @@ bool ContextHelpKey::eventFilter(QObject* watched, QEvent* event)
     QWidget* owner = nullptr;
     const int context = contextFor(static_cast<QWidget*>(watched), &owner);
     if (context > 0)
-        m_viewer.show(owner, m_state.helpFile, HelpCommand::Context, context);
+        m_viewer.show(owner, m_helpFile, HelpCommand::Context, context);
     // Handled either way: a key press travels up through the parents.
     return true;
 }

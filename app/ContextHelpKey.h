@@ -5,7 +5,6 @@
 
 class HelpViewer;
 class QWidget;
-struct SharedState;
 
 // F1 anywhere in the program: asks the help viewer for the topic of the menu
 // command or control in use, else of its window (HelpContext numbers).
@@ -13,7 +12,7 @@ struct SharedState;
 class ContextHelpKey : public QObject {
     Q_OBJECT
 public:
-    ContextHelpKey(HelpViewer& viewer, const SharedState& state, QObject* parent = nullptr);
+    ContextHelpKey(HelpViewer& viewer, QString helpFile, QObject* parent = nullptr);
 
     // The number F1 asks for when `receiver` gets the key; 0 for none.
     // `owner` is set to the window that asks.
@@ -24,5 +23,5 @@ protected:
 
 private:
     HelpViewer& m_viewer;
-    const SharedState& m_state;
+    QString m_helpFile;
 };

@@ -5,21 +5,21 @@
 #include "LoudnessKeeper.h"
 #include "LoudnessTargetDialog.h"
 #include "PhraseButton.h"
+#include "PhraseLibrary.h"
 #include "PhraseLoudness.h"
-#include "PhraseSlotPicker.h"
 #include "RepeatLoop.h"
 #include "WaveAudio.h"
 
 #include <QMenu>
 
-EvenLoudness::EvenLoudness(AppContext& context, RepeatLoop& loop, PhraseSlotPicker& picker,
+EvenLoudness::EvenLoudness(AppContext& context, RepeatLoop& loop,
                            const std::array<PhraseButton*, 8>& buttons, QObject* parent)
     : QObject(parent), m_context(context), m_loop(loop),
       m_keeper(new LoudnessKeeper(context.settings, context.audio.analysis(), this))
 {
     connect(&loop, &RepeatLoop::started, m_keeper,
             [this](int slot) { m_keeper->measureIfNeeded(slot); });
-    connect(&picker, &PhraseSlotPicker::phraseStored, m_keeper, &LoudnessKeeper::measureIfNeeded);
+    connect(&context.phrases, &PhraseLibrary::changed, m_keeper, &LoudnessKeeper::measureIfNeeded);
     // A phrase repeating when its measurement arrives (its first click) is
     // even from its next repetition, not only from the next click: a
     // programme's play phase may repeat it for hours.

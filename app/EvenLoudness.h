@@ -9,7 +9,6 @@ struct AppContext;
 class LoudnessKeeper;
 class LoudnessTargetDialog;
 class PhraseButton;
-class PhraseSlotPicker;
 class QMenu;
 class RepeatLoop;
 
@@ -19,8 +18,8 @@ class RepeatLoop;
 class EvenLoudness : public QObject {
     Q_OBJECT
 public:
-    EvenLoudness(AppContext& context, RepeatLoop& loop, PhraseSlotPicker& picker,
-                 const std::array<PhraseButton*, 8>& buttons, QObject* parent);
+    EvenLoudness(AppContext& context, RepeatLoop& loop, const std::array<PhraseButton*, 8>& buttons,
+                 QObject* parent);
 
     // The context menu of phrase button `slot`: "Louder", "Softer", "Reset".
     QMenu* volumeMenu(int slot, QWidget* parent);

@@ -5,7 +5,6 @@
 #include "PhraseButton.h"
 #include "PhraseSlots.h"
 #include "PictureButton.h"
-#include "SharedState.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,17 +12,10 @@
 
 namespace {
 const QString normalPrompt = QStringLiteral("Click any phrase to start playing");
-
-bool isSlot(int slot)
-{
-    return slot >= 1 && slot <= PhraseSlots::Count;
-}
 } // namespace
 
-MainSlotPicker::MainSlotPicker(MainWindow& window, RepeatLoop& loop, SharedState& state,
-                               const Controls& controls)
-    : PhraseSlotPicker(&window), m_window(window), m_loop(loop), m_state(state),
-      m_controls(controls)
+MainSlotPicker::MainSlotPicker(MainWindow& window, RepeatLoop& loop, const Controls& controls)
+    : PhraseSlotPicker(&window), m_window(window), m_loop(loop), m_controls(controls)
 {
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
         connect(m_controls.slotMarks[static_cast<std::size_t>(slot - 1)], &PictureButton::clicked,
@@ -35,15 +27,15 @@ MainSlotPicker::MainSlotPicker(MainWindow& window, RepeatLoop& loop, SharedState
     connect(m_controls.Command1, &QPushButton::clicked, this, &PhraseSlotPicker::cancelled);
 }
 
-bool MainSlotPicker::openChooser(bool importMode)
+bool MainSlotPicker::openChooser(ChooserPurpose purpose)
 {
     if (!m_openChooser)
         return false;
-    m_openChooser(importMode);
+    m_openChooser(purpose);
     return true;
 }
 
-void MainSlotPicker::setChooser(std::function<void(bool)> open)
+void MainSlotPicker::setChooser(std::function<void(ChooserPurpose)> open)
 {
     m_openChooser = std::move(open);
 }
@@ -76,22 +68,14 @@ void MainSlotPicker::leave()
     setSlotMarksShown(false);
 }
 
-QString MainSlotPicker::phraseName(int slot) const
-{
-    return isSlot(slot) ? m_controls.phraseButtons[static_cast<std::size_t>(slot - 1)]->text()
-                        : QString();
-}
-
-void MainSlotPicker::setPhraseName(int slot, const QString& name)
-{
-    if (isSlot(slot))
-        m_controls.phraseButtons[static_cast<std::size_t>(slot - 1)]->setText(name);
-}
-
 void MainSlotPicker::setMenusBusy(bool busy)
 {
-    m_state.menuBusy = busy ? 1 : 0;
-    m_window.MenuStatus();
+    m_window.setMenuState(busy ? MainWindow::MenuState::Busy : MainWindow::MenuState::Free);
+}
+
+bool MainSlotPicker::menusBusy() const
+{
+    return m_window.menuState() == MainWindow::MenuState::Busy;
 }
 
 void MainSlotPicker::setBusyPointer(bool busy)

@@ -11,7 +11,6 @@ class PictureButton;
 class QLabel;
 class QPushButton;
 class QScrollBar;
-struct SharedState;
 
 // The main window's chooser mode, on its own controls.
 class MainSlotPicker : public PhraseSlotPicker {
@@ -24,20 +23,18 @@ public:
         QPushButton* Command1;
         QScrollBar* Slider1;
     };
-    MainSlotPicker(MainWindow& window, RepeatLoop& loop, SharedState& state,
-                   const Controls& controls);
+    MainSlotPicker(MainWindow& window, RepeatLoop& loop, const Controls& controls);
 
     // Runs the chooser for a phrase command; false when none was set.
-    bool openChooser(bool importMode);
+    bool openChooser(ChooserPurpose purpose);
     // The prompt outside chooser mode; empty for the usual one.
     void setRestingPrompt(const QString& prompt);
 
-    void setChooser(std::function<void(bool importMode)> open) override;
+    void setChooser(std::function<void(ChooserPurpose)> open) override;
     void enter(const QString& prompt) override;
     void leave() override;
-    QString phraseName(int slot) const override;
-    void setPhraseName(int slot, const QString& name) override;
     void setMenusBusy(bool busy) override;
+    bool menusBusy() const override;
     void setBusyPointer(bool busy) override;
     void setWindowShown(bool shown) override;
     RepeatLoop& repeatLoop() override;
@@ -50,9 +47,8 @@ private:
 
     MainWindow& m_window;
     RepeatLoop& m_loop;
-    SharedState& m_state;
     Controls m_controls;
-    std::function<void(bool)> m_openChooser;
+    std::function<void(ChooserPurpose)> m_openChooser;
     QString m_restingPrompt;
     bool m_choosing = false;
 };

@@ -9,6 +9,7 @@
 #include "MainSlotPicker.h"
 #include "PauseText.h"
 #include "PhraseButton.h"
+#include "PhraseLibrary.h"
 #include "PhraseSlots.h"
 #include "PictureButton.h"
 #include "RepeatLoop.h"
@@ -16,7 +17,6 @@
 #include "SettingKeys.h"
 #include "SettingsBatch.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "TiledBackground.h"
 #include "TimeSource.h"
 #include "Timer.h"
@@ -53,9 +53,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_marquee, &TitleMarquee::titleChanged, this, &QWidget::setWindowTitle);
 
     setupForm(*this, context.screen);
-    m_picker = new MainSlotPicker(*this, *m_loop, context.state,
+    m_picker = new MainSlotPicker(*this, *m_loop,
                                   {m_phraseButtons, m_slotMarks, Label4, Command1, Slider1});
-    m_evenLoudness = new EvenLoudness(context, *m_loop, *m_picker, m_phraseButtons, this);
+    m_evenLoudness = new EvenLoudness(context, *m_loop, m_phraseButtons, this);
     connectControls();
     load();
 }
@@ -69,6 +69,7 @@ void MainWindow::connectControls()
         connect(m_phraseButtons[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                 [this, slot] { startPhrase(slot); });
     }
+    connect(&m_context.phrases, &PhraseLibrary::changed, this, &MainWindow::showPhraseName);
     connect(Slider1, &QScrollBar::valueChanged, m_loop, &RepeatLoop::setPause);
     connect(m_loop, &RepeatLoop::pauseChanged, this, [this](int pause) {
         Slider1->setValue(pause);
@@ -101,11 +102,11 @@ void MainWindow::connectMenus()
     // The windows these commands open live in their own modules, which the
     // start-up wiring hands in; without them each command still does this
     // window's part: the busy frame and taking the player off the repeat.
-    for (const bool importMode : {false, true}) {
-        connect(importMode ? mnu_import : mnu_phrase, &QAction::triggered, this,
-                [this, importMode] {
-                    runMenuCommand([this, importMode] {
-                        if (!m_picker->openChooser(importMode))
+    for (const ChooserPurpose purpose : {ChooserPurpose::Record, ChooserPurpose::Import}) {
+        connect(purpose == ChooserPurpose::Import ? mnu_import : mnu_phrase, &QAction::triggered,
+                this, [this, purpose] {
+                    runMenuCommand([this, purpose] {
+                        if (!m_picker->openChooser(purpose))
                             suspendPlay();
                     });
                 });
@@ -127,7 +128,7 @@ void MainWindow::connectMenus()
         connect(action, &QAction::triggered, this, [this, command, context] {
             runMenuCommand([this, command, context] {
                 suspendPlay();
-                m_context.help.show(this, m_context.state.helpFile, command, context);
+                m_context.help.show(this, m_context.helpFile, command, context);
             });
         });
     };
@@ -164,9 +165,8 @@ void MainWindow::load()
 
     QStringList shownNames;
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot) {
-        PhraseButton* button = m_phraseButtons[static_cast<std::size_t>(slot - 1)];
-        button->setText(PhraseSlots::name(m_context.settings, slot));
-        shownNames << button->text();
+        showPhraseName(slot);
+        shownNames << m_context.phrases.name(slot);
     }
     // The start-up has normally filled them already; then nothing is written.
     SettingsBatch missingFiles;
@@ -180,9 +180,9 @@ void MainWindow::load()
 
 void MainWindow::place()
 {
-    WindowFit::fit(*this, m_context.screen,
-                   placeOnScreen(PlacedWindow::Main, m_context.state.screenMode,
-                                 m_context.screen.sizePixels()));
+    WindowFit::fit(
+        *this, m_context.screen,
+        placeOnScreen(PlacedWindow::Main, m_context.screenMode, m_context.screen.sizePixels()));
 }
 
 void MainWindow::startPhrase(int slot)
@@ -214,11 +214,9 @@ void MainWindow::setRestingPrompt(const QString& prompt)
     m_picker->setRestingPrompt(prompt);
 }
 
-QString MainWindow::phraseCaption(int slot) const
+void MainWindow::showPhraseName(int slot)
 {
-    if (slot < 1 || slot > PhraseSlots::Count)
-        return {};
-    return m_phraseButtons[static_cast<std::size_t>(slot - 1)]->text();
+    m_phraseButtons[static_cast<std::size_t>(slot - 1)]->setText(m_context.phrases.name(slot));
 }
 
 void MainWindow::showPause()
@@ -228,12 +226,18 @@ void MainWindow::showPause()
 
 void MainWindow::MenuStatus()
 {
-    const bool enabled = m_context.state.menuBusy != 1;
+    const bool enabled = m_menuState != MenuState::Busy;
     for (QAction* action : {mnu_phrase, mnu_import, mnu_exit, mnu_program, mnu_instructions,
                             mnufind, mnuHonH, mnu_about})
         action->setEnabled(enabled);
     for (QAction* action : m_addedCommands)
         action->setEnabled(enabled);
+}
+
+void MainWindow::setMenuState(MenuState state)
+{
+    m_menuState = state;
+    MenuStatus();
 }
 
 PhraseSlotPicker& MainWindow::slotPicker()
@@ -243,11 +247,9 @@ PhraseSlotPicker& MainWindow::slotPicker()
 
 void MainWindow::runMenuCommand(const std::function<void()>& steps)
 {
-    m_context.state.menuBusy = 1;
-    MenuStatus();
+    setMenuState(MenuState::Busy);
     steps();
-    m_context.state.menuBusy = 0;
-    MenuStatus();
+    setMenuState(MenuState::Free);
 }
 
 void MainWindow::suspendPlay()

@@ -24,16 +24,19 @@ class TitleMarquee;
 class MainWindow : public QMainWindow, private MainForm {
     Q_OBJECT
 public:
+    // The main menu commands are off while one of them runs its steps.
+    enum class MenuState { Free, Busy };
+
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The main menu commands on or off as SharedState::menuBusy says.
+    // The main menu commands on or off as the menu state says.
     void MenuStatus();
+    MenuState menuState() const { return m_menuState; }
+    void setMenuState(MenuState state);
 
     RepeatLoop& repeatLoop() { return *m_loop; }
     EvenLoudness& evenLoudness() { return *m_evenLoudness; }
-    // The phrase name on button C1 ... C8.
-    QString phraseCaption(int slot) const;
     // Opens the programming window; the start-up wiring sets it, since that
     // window lives in a module this one does not link.
     void setProgrammeOpener(std::function<void()> open) { m_openProgramme = std::move(open); }
@@ -61,6 +64,8 @@ private:
     void load();
     void place();
     void startPhrase(int slot);
+    // Phrase button C1 ... C8 shows the slot's name in the phrase library.
+    void showPhraseName(int slot);
     void showPause();
     // The frame around every menu command but Exit and the start-up switch.
     void runMenuCommand(const std::function<void()>& steps);
@@ -79,4 +84,5 @@ private:
     EvenLoudness* m_evenLoudness = nullptr;
     QList<QAction*> m_addedCommands;
     std::function<bool()> m_mayPlayByHand;
+    MenuState m_menuState = MenuState::Free;
 };

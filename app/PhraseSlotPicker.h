@@ -7,18 +7,21 @@
 
 class RepeatLoop;
 
+// What a slot is being chosen for: "&Record a new phrase" or "&Import a phrase".
+enum class ChooserPurpose { Record, Import };
+
 // What the slot chooser may do with the main window: switch its chooser
-// mode on and off, read and set the names on the phrase buttons, show the
-// hourglass, step aside for the recorder, and take the player off the
-// repeat. The chooser sees nothing else of the window.
+// mode on and off, hold its menus, show the hourglass, step aside for the
+// recorder, and take the player off the repeat. The chooser sees nothing
+// else of the window; the phrase buttons show the phrase library.
 class PhraseSlotPicker : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // "&Record a new phrase" (false) and "&Import a phrase" (true) call
-    // this; without it they only take the player off the repeat.
-    virtual void setChooser(std::function<void(bool importMode)> open) = 0;
+    // "&Record a new phrase" and "&Import a phrase" call this; without it
+    // they only take the player off the repeat.
+    virtual void setChooser(std::function<void(ChooserPurpose)> open) = 0;
 
     // Chooser mode: the phrase buttons and the pause bar off, the slot marks
     // and Cancel shown, `prompt` over the buttons.
@@ -27,10 +30,9 @@ public:
     // pause bar on, the usual prompt, the normal pointer.
     virtual void leave() = 0;
 
-    virtual QString phraseName(int slot) const = 0;
-    virtual void setPhraseName(int slot, const QString& name) = 0;
     // The main menu commands off while a command's own steps run (MenuStatus).
     virtual void setMenusBusy(bool busy) = 0;
+    virtual bool menusBusy() const = 0;
     virtual void setBusyPointer(bool busy) = 0;
     // The window steps aside while the recorder is open.
     virtual void setWindowShown(bool shown) = 0;
@@ -43,6 +45,4 @@ signals:
     void cancelled();
     // A file dropped on phrase button C1 ... C8.
     void fileDropped(int slot, const QString& path);
-    // A new phrase was stored in the slot (imported or recorded).
-    void phraseStored(int slot);
 };

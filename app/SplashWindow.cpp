@@ -7,7 +7,6 @@
 #include "Screen.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "TitleMarquee.h"
 #include "WindowAccessibility.h"
 #include "WindowFit.h"
@@ -39,9 +38,8 @@ SplashWindow::SplashWindow(AppContext& context, std::function<QWidget*(bool)> sh
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
 
-    WindowFit::fit(
-        *this, screen,
-        placeOnScreen(PlacedWindow::Splash, context.state.screenMode, screen.sizePixels()));
+    WindowFit::fit(*this, screen,
+                   placeOnScreen(PlacedWindow::Splash, context.screenMode, screen.sizePixels()));
 }
 
 void SplashWindow::paintEvent(QPaintEvent*)

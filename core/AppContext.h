@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Screen.h"
+
 #include <QString>
 
 class Dialogs;
 class HelpViewer;
+class PhraseLibrary;
 class ProcessLauncher;
-class Screen;
 class SettingsStore;
 class TimeSource;
 class WaveAudio;
-struct SharedState;
 
 // Everything a window needs from outside, handed in at construction.
 struct AppContext {
@@ -21,6 +22,11 @@ struct AppContext {
     HelpViewer& help;
     ProcessLauncher& launcher;
     const Screen& screen;
-    SharedState& state;
+    PhraseLibrary& phrases;
     QString programDir;
+    // Found at start-up; the help viewer is asked for it.
+    QString helpFile;
+    // Decided at start-up from the screen's height; every window places
+    // itself by it.
+    ScreenMode screenMode = ScreenMode::Small;
 };

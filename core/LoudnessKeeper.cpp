@@ -13,7 +13,7 @@ LoudnessKeeper::LoudnessKeeper(SettingsStore& settings, SoundAnalysis* analysis,
 
 void LoudnessKeeper::measureIfNeeded(int slot)
 {
-    if (!m_analysis || slot < 1 || slot > PhraseSlots::Count)
+    if (!m_analysis || !PhraseSlots::isSlot(slot))
         return;
     if (PhraseLoudness::stored(m_settings, slot))
         return;

@@ -14,7 +14,7 @@ QString defaultName(int slot)
     static const std::array<const char*, Count> names = {
         "Hello",        "Here Kitty Kitty", "Hey Cutie", "Pretty Bird",
         "Wolf Whistle", "Charge Whistle",   "Rooster",   "Go ahead Punk, Make my Day"};
-    if (slot < 1 || slot > Count)
+    if (!isSlot(slot))
         return {};
     return QString::fromLatin1(names[slot - 1]);
 }

@@ -14,6 +14,12 @@ namespace PhraseSlots {
 
 constexpr int Count = 8;
 
+// 1 to 8: the one place a slot number is checked.
+constexpr bool isSlot(int slot)
+{
+    return slot >= 1 && slot <= Count;
+}
+
 QString defaultName(int slot);
 
 // The program directory joined to name + ".wav" with exactly one separator.

@@ -32,8 +32,13 @@ public:
     double heightTwips() const { return sizePixels().height() * 1440.0 / logicalDpiY(); }
 };
 
-// 1 on a screen taller than 7200 twips, else 2.
-inline int classifyScreen(const Screen& screen)
+// Which of the two sets of places the windows take: decided once at start.
+enum class ScreenMode {
+    Tall = 1,  // taller than 7200 twips
+    Small = 2, // 7200 twips or less
+};
+
+inline ScreenMode classifyScreen(const Screen& screen)
 {
-    return screen.heightTwips() > 7200.0 ? 1 : 2;
+    return screen.heightTwips() > 7200.0 ? ScreenMode::Tall : ScreenMode::Small;
 }

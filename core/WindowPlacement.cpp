@@ -25,8 +25,8 @@ struct Corner {
 };
 struct Placement {
     PlacedWindow window;
-    Corner tallScreen;  // screen mode 1
-    Corner smallScreen; // screen mode 2
+    Corner tallScreen;
+    Corner smallScreen;
 };
 
 constexpr Rounding Down = Rounding::Down;
@@ -42,12 +42,12 @@ constexpr Placement placements[] = {
 
 } // namespace
 
-QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen)
+QPoint placeOnScreen(PlacedWindow window, ScreenMode mode, QSize screen)
 {
     for (const Placement& p : placements) {
         if (p.window != window)
             continue;
-        const Corner c = screenMode == 1 ? p.tallScreen : p.smallScreen;
+        const Corner c = mode == ScreenMode::Tall ? p.tallScreen : p.smallScreen;
         return {c.left.of(screen.width()), c.top.of(screen.height())};
     }
     return {};

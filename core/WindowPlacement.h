@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Screen.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -9,11 +11,10 @@
 enum class PlacedWindow { Splash, Main, About, Recorder, Programming };
 
 // The top-left corner of a window, at fractions of the screen's width and
-// height chosen by the screen mode (1 on a screen taller than 7200 twips,
-// else 2), in the screen's own units. Each fraction keeps the rounding its
-// window has always had: some round to the nearest unit, the others drop
-// the part of a unit.
-QPoint placeOnScreen(PlacedWindow window, int screenMode, QSize screen);
+// height chosen by the screen mode, in the screen's own units. Each fraction
+// keeps the rounding its window has always had: some round to the nearest
+// unit, the others drop the part of a unit.
+QPoint placeOnScreen(PlacedWindow window, ScreenMode mode, QSize screen);
 
 // A window's frame (its place and size with the title bar and borders the
 // desktop gives it) brought within `available`, the screen less the

@@ -5,6 +5,7 @@
 #include "BirdListener.h"
 #include "ClipStore.h"
 #include "JournalWriter.h"
+#include "PhraseLibrary.h"
 #include "PhraseSlots.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
@@ -53,8 +54,7 @@ void ListeningService::follow(bool open)
         if (open) {
             QList<BirdListener::Phrase> phrases;
             for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
-                phrases.append({PhraseSlots::name(m_context.settings, slot),
-                                PhraseSlots::file(m_context.settings, slot)});
+                phrases.append({m_context.phrases.name(slot), m_context.phrases.file(slot)});
             m_listener->setPhrases(phrases);
         }
         m_listener->setListening(open);

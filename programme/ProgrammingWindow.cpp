@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "MainWindow.h"
 #include "PauseText.h"
+#include "PhraseLibrary.h"
 #include "PhraseSlots.h"
 #include "PlayList.h"
 #include "ProgrammeEditor.h"
@@ -15,7 +16,6 @@
 #include "Screen.h"
 #include "SettingKeys.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "StoredProgramme.h"
 #include "TimeSource.h"
 #include "Timer.h"
@@ -148,7 +148,7 @@ void ProgrammingWindow::load()
     place();
 
     for (int slot = 1; slot <= PhraseSlots::Count; ++slot)
-        m_form->List1->addItem(m_main.phraseCaption(slot));
+        m_form->List1->addItem(m_context.phrases.name(slot));
 
     const StoredProgramme::Times times = StoredProgramme::readTimes(m_context.settings);
     m_editor->restorePlay(times.play);
@@ -173,7 +173,7 @@ void ProgrammingWindow::load()
 void ProgrammingWindow::place()
 {
     WindowFit::fit(*this, m_context.screen,
-                   placeOnScreen(PlacedWindow::Programming, m_context.state.screenMode,
+                   placeOnScreen(PlacedWindow::Programming, m_context.screenMode,
                                  m_context.screen.sizePixels()));
 }
 

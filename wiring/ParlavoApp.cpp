@@ -12,6 +12,7 @@
 #include "ListeningService.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
+#include "PhraseLibrary.h"
 #include "ProgramDirectory.h"
 #include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
@@ -22,7 +23,6 @@
 #include "QtTimeSource.h"
 #include "ScheduleRunner.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 #include "SingleInstance.h"
 #include "SlotChooser.h"
 #include "SplashWindow.h"
@@ -81,14 +81,20 @@ int runParlavo(int argc, char** argv)
     QtHelpViewer help;
     QtProcessLauncher launcher;
     QtScreen screen;
-    SharedState state;
-    AppContext context{settings, time,   audio, dialogs,           help,
-                       launcher, screen, state, programDirectory()};
+    PhraseLibrary phrases(settings);
+    AppContext context{settings,
+                       time,
+                       audio,
+                       dialogs,
+                       help,
+                       launcher,
+                       screen,
+                       phrases,
+                       programDirectory(),
+                       HelpFiles::find(QCoreApplication::applicationDirPath()),
+                       classifyScreen(screen)};
 
-    state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
-    state.screenMode = classifyScreen(screen);
-
-    ContextHelpKey f1(help, state);
+    ContextHelpKey f1(help, context.helpFile);
     app.installEventFilter(&f1);
 
     QPointer<ProgrammingWindow> programming;
@@ -118,8 +124,8 @@ int runParlavo(int argc, char** argv)
         // splash is painted; the next window reads what they wrote.
         StartupRoutine::prepare(settings, context.programDir);
         AboutSounds::installMissing(context.programDir);
-        // The main window always exists: the programming window takes the
-        // phrase names and the player from it, hidden when it comes first.
+        // The main window always exists: the programming window plays
+        // through its player, hidden when it comes first.
         mainWindow = new MainWindow(context);
         chooser = new SlotChooser(context, mainWindow->slotPicker());
         LessonRunner::Busy busy{[&] {

@@ -176,7 +176,7 @@ void TestImportFormats::droppedFileImportsIntoItsSlot()
         QCOMPARE(m_env->dialogs.shown()[0].text, ImportFilter::refusal(path));
         QCOMPARE(PhraseSlots::name(m_env->settings, 5), QStringLiteral("Wolf Whistle"));
     }
-    QCOMPARE(m_context->state.menuBusy, 0);
+    QCOMPARE(m_main->menuState(), MainWindow::MenuState::Free);
     verifyChooserEnded();
     // Other slots are untouched.
     QCOMPARE(PhraseSlots::name(m_env->settings, 4), QStringLiteral("Pretty Bird"));

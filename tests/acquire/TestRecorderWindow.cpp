@@ -680,7 +680,7 @@ void TestRecorderWindow::soundLevelsStartTheFirstToolOrSaySorry()
 
 void TestRecorderWindow::helpMenuAsksTheViewer()
 {
-    m_env->state.helpFile = QStringLiteral("/help/Parlv");
+    m_context->helpFile = QStringLiteral("/help/Parlv");
     QVERIFY(open());
     QCOMPARE(rec<QMenu>("mnurecfile")->title(), QStringLiteral("&File    "));
     QCOMPARE(rec<QMenu>("mnuSound")->title(), QStringLiteral("&Sound levels "));

@@ -44,7 +44,10 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<MainWindow> m_main;
+    SlotChooser* m_chooser = nullptr;
 };
+
+Q_DECLARE_METATYPE(ChooserPurpose)
 
 void TestSlotChooser::init()
 {
@@ -54,7 +57,7 @@ void TestSlotChooser::init()
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     m_context = std::make_unique<AppContext>(m_env->context());
     m_main = std::make_unique<MainWindow>(*m_context);
-    new SlotChooser(*m_context, m_main->slotPicker());
+    m_chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();
 }
 
@@ -101,16 +104,18 @@ void TestSlotChooser::marksSitOnTheirButtons()
 void TestSlotChooser::openingStopsPlayAndShowsTheChooser_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<int>("importMode");
+    QTest::addColumn<ChooserPurpose>("purpose");
     QTest::addColumn<QString>("prompt");
-    QTest::newRow("record") << "mnu_phrase" << 0 << "Choose phrase to record over";
-    QTest::newRow("import") << "mnu_import" << 1 << "Choose a space for the phrase.";
+    QTest::newRow("record") << "mnu_phrase" << ChooserPurpose::Record
+                            << "Choose phrase to record over";
+    QTest::newRow("import") << "mnu_import" << ChooserPurpose::Import
+                            << "Choose a space for the phrase.";
 }
 
 void TestSlotChooser::openingStopsPlayAndShowsTheChooser()
 {
     QFETCH(QString, command);
-    QFETCH(int, importMode);
+    QFETCH(ChooserPurpose, purpose);
     QFETCH(QString, prompt);
     QTest::mouseClick(child<QPushButton>("C2"), Qt::LeftButton);
     QVERIFY(m_main->repeatLoop().isRepeating());
@@ -118,7 +123,7 @@ void TestSlotChooser::openingStopsPlayAndShowsTheChooser()
     player.commands.clear();
 
     m_main->findChild<QAction*>(command)->trigger();
-    QCOMPARE(m_env->state.importMode, importMode);
+    QCOMPARE(m_chooser->purpose(), purpose);
     QVERIFY(!m_main->repeatLoop().isRepeating());
     QCOMPARE(player.commands, QStringList{"stop"});
     QCOMPARE(child<QLabel>("Label4")->text(), prompt);
@@ -129,18 +134,21 @@ void TestSlotChooser::openingStopsPlayAndShowsTheChooser()
         QVERIFY(m_main->findChild<QLabel*>(QStringLiteral("O%1").arg(slot))->isVisible());
     }
     // The menus stay usable while the chooser is up.
-    QCOMPARE(m_env->state.menuBusy, 0);
+    QCOMPARE(m_main->menuState(), MainWindow::MenuState::Free);
     for (const char* name : {"mnu_phrase", "mnu_import", "mnu_exit", "mnu_program", "mnu_about"})
         QVERIFY2(m_main->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
 }
 
 void TestSlotChooser::cancelLeavesTheChooserKeepingTheChoice()
 {
-    m_env->state.chosenSlot = 6;
+    // Slot 6 chosen for an import whose dialog was cancelled.
+    m_main->findChild<QAction*>(QStringLiteral("mnu_import"))->trigger();
+    m_env->dialogs.willChooseFile(QString());
+    clickMark(6);
     m_main->findChild<QAction*>(QStringLiteral("mnu_import"))->trigger();
     QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
-    QCOMPARE(m_env->state.chosenSlot, 6);
-    QCOMPARE(m_env->state.importMode, 1);
+    QCOMPARE(m_chooser->chosenSlot().value_or(0), 6);
+    QCOMPARE(m_chooser->purpose(), ChooserPurpose::Import);
     QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("Click any phrase to start playing"));
     QVERIFY(!child<QPushButton>("Command1")->isVisible());
     QVERIFY(child<QScrollBar>("Slider1")->isEnabled());
@@ -158,7 +166,7 @@ void TestSlotChooser::theOtherCommandSwitchesInPlace()
     QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("Choose a space for the phrase."));
     m_env->dialogs.willChooseFile(QStringLiteral("/music/Polly.wav"));
     clickMark(5);
-    QCOMPARE(m_env->state.chosenSlot, 5);
+    QCOMPARE(m_chooser->chosenSlot().value_or(0), 5);
     QCOMPARE(PhraseSlots::name(m_env->settings, 5), QStringLiteral("Polly"));
     QVERIFY(m_main->isVisible());
 }
@@ -250,7 +258,7 @@ void TestSlotChooser::markInRecordModeOpensTheRecorder()
     player.commands.clear();
     clickMark(8);
 
-    QCOMPARE(m_env->state.chosenSlot, 8);
+    QCOMPARE(chooser->chosenSlot().value_or(0), 8);
     QCOMPARE(player.commands, QStringList{"close"});
     RecorderWindow* recorder = chooser->recorder();
     QVERIFY(recorder);

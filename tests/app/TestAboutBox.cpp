@@ -28,6 +28,8 @@ private:
     std::unique_ptr<AppContext> m_context;
 };
 
+Q_DECLARE_METATYPE(ScreenMode)
+
 void TestAboutBox::init()
 {
     m_env = std::make_unique<TestEnvironment>();
@@ -70,18 +72,18 @@ void TestAboutBox::controlsSitWhereTheLayoutPutsThem()
 
 void TestAboutBox::placementFollowsScreenMode_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<ScreenMode>("mode");
     QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("tall screen") << 1 << QPoint(qRound(1280 / 6.5), 1024 / 3);
-    QTest::newRow("short screen") << 2 << QPoint(1280 / 11, 1024 / 3);
+    QTest::newRow("tall screen") << ScreenMode::Tall << QPoint(qRound(1280 / 6.5), 1024 / 3);
+    QTest::newRow("short screen") << ScreenMode::Small << QPoint(1280 / 11, 1024 / 3);
 }
 
 void TestAboutBox::placementFollowsScreenMode()
 {
-    QFETCH(int, mode);
+    QFETCH(ScreenMode, mode);
     QFETCH(QPoint, topLeft);
     m_env->screen.size = {1280, 1024};
-    m_env->state.screenMode = mode;
+    m_context->screenMode = mode;
     AboutBox box(*m_context);
     QCOMPARE(box.pos(), topLeft);
 }

@@ -24,6 +24,7 @@ class TestEvenLoudness : public QObject {
 private slots:
     void init();
     void firstPlayMeasuresThenTheGainApplies();
+    void aNewPhraseIsMeasuredWhenStored();
     void volumeMenuStepsWithinItsRange_data();
     void volumeMenuStepsWithinItsRange();
     void targetSetInItsWindowAppliesAtOnce_data();
@@ -97,6 +98,15 @@ void TestEvenLoudness::firstPlayMeasuresThenTheGainApplies()
     QCOMPARE(player()->gains.last(), 1.0);
     // The old sections are as they were.
     QCOMPARE(PhraseSlots::name(m_env->settings, 3), QStringLiteral("p3"));
+}
+
+void TestEvenLoudness::aNewPhraseIsMeasuredWhenStored()
+{
+    const QString file = m_env->file(QStringLiteral("Polly.wav"));
+    QVERIFY(WaveFixtures::writeTone(file, 100, 440));
+    QVERIFY(m_env->phrases.store(5, QStringLiteral("Polly"), file));
+    QCOMPARE(m_analysis.asked, QStringList{file});
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 5));
 }
 
 void TestEvenLoudness::volumeMenuStepsWithinItsRange_data()

@@ -38,6 +38,7 @@ private slots:
     void windowPlacementFollowsScreenMode_data();
     void windowPlacementFollowsScreenMode();
     void loadShowsSlotNamesAndFillsMissingFiles();
+    void aStoredPhraseShowsOnItsButton();
     void startupCheckMarkFollowsTheSetting_data();
     void startupCheckMarkFollowsTheSetting();
     void startupCheckMarkToggleWritesTheSetting();
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
+Q_DECLARE_METATYPE(ScreenMode)
+
 void TestMainWindow::init()
 {
     m_env = std::make_unique<TestEnvironment>();
@@ -78,7 +81,7 @@ void TestMainWindow::init()
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Hello.wav"))] = 700;
     m_env->fakeAudio.lengths[m_env->file(QStringLiteral("Rooster.wav"))] = 1400;
     m_context = std::make_unique<AppContext>(m_env->context());
-    m_env->state.helpFile = QStringLiteral("/opt/parlavo/share/parlavo/help/Parlv.qch");
+    m_context->helpFile = QStringLiteral("/opt/parlavo/share/parlavo/help/Parlv.qch");
     QLocale::setDefault(QLocale::c());
 }
 
@@ -130,18 +133,20 @@ void TestMainWindow::controlsSitWhereTheLayoutPutsThem()
 
 void TestMainWindow::windowPlacementFollowsScreenMode_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<ScreenMode>("mode");
     QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("mode 1: a quarter across, a sixth down") << 1 << QPoint(1200 / 4, 900 / 6);
-    QTest::newRow("mode 2: a fifth across, a seventh down") << 2 << QPoint(1200 / 5, 900 / 7);
+    QTest::newRow("tall screen: a quarter across, a sixth down")
+        << ScreenMode::Tall << QPoint(1200 / 4, 900 / 6);
+    QTest::newRow("small screen: a fifth across, a seventh down")
+        << ScreenMode::Small << QPoint(1200 / 5, 900 / 7);
 }
 
 void TestMainWindow::windowPlacementFollowsScreenMode()
 {
-    QFETCH(int, mode);
+    QFETCH(ScreenMode, mode);
     QFETCH(QPoint, topLeft);
     m_env->screen.size = QSize(1200, 900);
-    m_env->state.screenMode = mode;
+    m_context->screenMode = mode;
     QCOMPARE(window().pos(), topLeft);
 }
 
@@ -355,11 +360,19 @@ void TestMainWindow::menuCommandsRunInsideTheBusyFrame()
     QCOMPARE(enabledInside, (QStringList{"mnuTT", "mnu_PPD", "mnu_product"}));
     QCOMPARE(player().commands, sent);
     QVERIFY(!CONTROL(Timer, "T1")->isEnabled());
-    QCOMPARE(m_env->state.menuBusy, 0);
+    QCOMPARE(window().menuState(), MainWindow::MenuState::Free);
     for (const QString& name : framed) {
         QAction* item = window().findChild<QAction*>(name);
         QVERIFY2(item && item->isEnabled(), qPrintable(name));
     }
+}
+
+void TestMainWindow::aStoredPhraseShowsOnItsButton()
+{
+    window();
+    QVERIFY(m_env->phrases.store(3, QStringLiteral("Polly"), QStringLiteral("/mine/polly.wav")));
+    QCOMPARE(CONTROL(QPushButton, "C3")->text(), QStringLiteral("Polly"));
+    QCOMPARE(CONTROL(QPushButton, "C4")->text(), QStringLiteral("Pretty Bird"));
 }
 
 void TestMainWindow::titleScrollsTwiceThenSettles()
@@ -459,7 +472,7 @@ void TestMainWindow::helpCommandsAskTheViewer()
     QCOMPARE(int(asked.command), helpCommand);
     QCOMPARE(asked.context, context);
     QCOMPARE(asked.owner, &window());
-    QCOMPARE(asked.helpFile, m_env->state.helpFile);
+    QCOMPARE(asked.helpFile, m_context->helpFile);
     // The phrase was stopped before the viewer was asked, and stays stopped.
     QCOMPARE(busyWhenAsked, 0);
     QCOMPARE(player().commands, QStringList{"stop"});
@@ -502,7 +515,7 @@ void TestMainWindow::f1AsksForTheTopicInUse()
 {
     QFETCH(QString, control);
     QFETCH(int, context);
-    ContextHelpKey f1(m_env->help, m_env->state);
+    ContextHelpKey f1(m_env->help, m_context->helpFile);
     qApp->installEventFilter(&f1);
     window();
     QTest::keyClick(CONTROL(QWidget, qPrintable(control)), Qt::Key_F1);
@@ -534,7 +547,7 @@ void TestMainWindow::f1InAMenuAsksForTheCommandsTopic()
     QFETCH(QString, menu);
     QFETCH(QString, active);
     QFETCH(int, context);
-    ContextHelpKey f1(m_env->help, m_env->state);
+    ContextHelpKey f1(m_env->help, m_context->helpFile);
     qApp->installEventFilter(&f1);
     window().show();
     auto* popup = CONTROL(QMenu, qPrintable(menu));

@@ -33,6 +33,8 @@ private:
     QList<bool> m_handOvers;
 };
 
+Q_DECLARE_METATYPE(ScreenMode)
+
 void TestSplashWindow::init()
 {
     m_env = std::make_unique<TestEnvironment>();
@@ -63,18 +65,18 @@ SplashWindow* TestSplashWindow::makeSplash()
 
 void TestSplashWindow::looksAndSitsAsLaidOut_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<ScreenMode>("mode");
     QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("tall screen: 4.12 and 4 parts in") << 1 << QPoint(248, 192);
-    QTest::newRow("small screen: 5 and 3 parts in") << 2 << QPoint(204, 256);
+    QTest::newRow("tall screen: 4.12 and 4 parts in") << ScreenMode::Tall << QPoint(248, 192);
+    QTest::newRow("small screen: 5 and 3 parts in") << ScreenMode::Small << QPoint(204, 256);
 }
 
 void TestSplashWindow::looksAndSitsAsLaidOut()
 {
-    QFETCH(int, mode);
+    QFETCH(ScreenMode, mode);
     QFETCH(QPoint, topLeft);
     m_env->screen.size = QSize(1024, 768);
-    m_env->state.screenMode = mode;
+    m_context->screenMode = mode;
     SplashWindow* splash = makeSplash();
     QCOMPARE(splash->objectName(), QStringLiteral("Form2"));
     QCOMPARE(splash->pos(), topLeft);

@@ -100,6 +100,8 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
 };
 
+Q_DECLARE_METATYPE(ScreenMode)
+
 void TestStartupRoutine::seedingDependsOnTheRunMarker_data()
 {
     QTest::addColumn<QString>("run"); // "<missing>" for no key
@@ -297,21 +299,21 @@ void TestStartupRoutine::screenModeThreshold_data()
 {
     QTest::addColumn<int>("heightPx");
     QTest::addColumn<double>("dpi");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("7200 twips") << 7200 << 1440.0 << 2;
-    QTest::newRow("7201 twips") << 7201 << 1440.0 << 1;
-    QTest::newRow("480 px at 96 dpi is 7200 twips") << 480 << 96.0 << 2;
-    QTest::newRow("600 px at 120 dpi is 7200 twips") << 600 << 120.0 << 2;
-    QTest::newRow("481 px at 96 dpi") << 481 << 96.0 << 1;
-    QTest::newRow("768 px at 96 dpi") << 768 << 96.0 << 1;
-    QTest::newRow("1080 px at 240 dpi is 6480 twips") << 1080 << 240.0 << 2;
+    QTest::addColumn<ScreenMode>("mode");
+    QTest::newRow("7200 twips") << 7200 << 1440.0 << ScreenMode::Small;
+    QTest::newRow("7201 twips") << 7201 << 1440.0 << ScreenMode::Tall;
+    QTest::newRow("480 px at 96 dpi is 7200 twips") << 480 << 96.0 << ScreenMode::Small;
+    QTest::newRow("600 px at 120 dpi is 7200 twips") << 600 << 120.0 << ScreenMode::Small;
+    QTest::newRow("481 px at 96 dpi") << 481 << 96.0 << ScreenMode::Tall;
+    QTest::newRow("768 px at 96 dpi") << 768 << 96.0 << ScreenMode::Tall;
+    QTest::newRow("1080 px at 240 dpi is 6480 twips") << 1080 << 240.0 << ScreenMode::Small;
 }
 
 void TestStartupRoutine::screenModeThreshold()
 {
     QFETCH(int, heightPx);
     QFETCH(double, dpi);
-    QFETCH(int, mode);
+    QFETCH(ScreenMode, mode);
     FakeScreen screen;
     screen.size = QSize(1000, heightPx);
     screen.dpi = dpi;

@@ -34,6 +34,7 @@ private slots:
     void windowPlacementFollowsScreenMode();
     void firstOpeningShowsTheDefaults();
     void loadRestoresTheStoredProgramme();
+    void phraseListShowsTheLibrary();
     void barsDriveTheRulesAndTheCaptions();
     void cycleDropTrimsWithTheMessageBox();
     void warningShowsForTwentySeconds();
@@ -66,6 +67,8 @@ private:
     std::unique_ptr<MainWindow> m_main;
     QPointer<ProgrammingWindow> m_window;
 };
+
+Q_DECLARE_METATYPE(ScreenMode)
 
 void TestProgrammingWindow::init()
 {
@@ -141,16 +144,16 @@ void TestProgrammingWindow::controlsSitWhereTheLayoutPutsThem()
 
 void TestProgrammingWindow::windowPlacementFollowsScreenMode_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<ScreenMode>("mode");
     QTest::addColumn<QPoint>("place");
-    QTest::newRow("tall screen: a 7.2th") << 1 << QPoint(142, 107);
-    QTest::newRow("small screen: a 50th") << 2 << QPoint(20, 15);
+    QTest::newRow("tall screen: a 7.2th") << ScreenMode::Tall << QPoint(142, 107);
+    QTest::newRow("small screen: a 50th") << ScreenMode::Small << QPoint(20, 15);
 }
 
 void TestProgrammingWindow::windowPlacementFollowsScreenMode()
 {
-    QFETCH(int, mode);
-    m_env->state.screenMode = mode;
+    QFETCH(ScreenMode, mode);
+    m_context->screenMode = mode;
     open();
     QTEST(m_window->pos(), "place");
 }
@@ -207,6 +210,17 @@ void TestProgrammingWindow::loadRestoresTheStoredProgramme()
     QCOMPARE(child<QListWidget>("List1")->item(1)->text(), QStringLiteral("Hi"));
     QVERIFY(child<QLabel>("hlp2")->isHidden());
     QVERIFY(!child<QLabel>("Label50")->isHidden());
+}
+
+void TestProgrammingWindow::phraseListShowsTheLibrary()
+{
+    m_main = std::make_unique<MainWindow>(*m_context);
+    // Written after the main window has shown its names: the list takes the
+    // phrase's name from the library, not from a button.
+    m_env->settings.write(QStringLiteral("words"), QStringLiteral("word2"), QStringLiteral("Hi"));
+    open();
+    QCOMPARE(child<QListWidget>("List1")->item(1)->text(), QStringLiteral("Hi"));
+    QCOMPARE(child<QListWidget>("List1")->item(2)->text(), QStringLiteral("Hey Cutie"));
 }
 
 void TestProgrammingWindow::barsDriveTheRulesAndTheCaptions()

@@ -4,12 +4,12 @@
 #include "AppContext.h"
 #include "FakeTimeSource.h"
 #include "FakeWaveAudio.h"
+#include "PhraseLibrary.h"
 #include "ProcessLauncher.h"
 #include "RecordingHelpViewer.h"
 #include "Screen.h"
 #include "ScriptedDialogs.h"
 #include "SettingsStore.h"
-#include "SharedState.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -54,7 +54,7 @@ struct TestEnvironment {
     RecordingHelpViewer help;
     RecordingLauncher launcher;
     FakeScreen screen;
-    SharedState state;
+    PhraseLibrary phrases{settings};
 
     TestEnvironment();
     AppContext context(WaveAudio* audio = nullptr);
