@@ -102,8 +102,8 @@ int main(int argc, char** argv)
     }
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings, time,       audio,     env.dialogs,   env.help,
-                       env.launcher, env.screen, env.state, env.programDir};
+    AppContext context{env.settings, env.data,     time,       audio,     env.dialogs,
+                       env.help,     env.launcher, env.screen, env.state, env.programDir};
     const QString tone = env.root.filePath(QStringLiteral("tone.wav"));
     WaveFixtures::writeTone(tone, 12000, 440, 48000, 1, 0, 0, 0.3);
     const int seconds = 10;

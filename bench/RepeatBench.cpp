@@ -268,8 +268,8 @@ int main(int argc, char** argv)
 
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings, time,       audio,     env.dialogs,   env.help,
-                       env.launcher, env.screen, env.state, env.programDir};
+    AppContext context{env.settings, env.data,     time,       audio,     env.dialogs,
+                       env.help,     env.launcher, env.screen, env.state, env.programDir};
     MainWindow window(context);
     window.show();
     auto* c1 = window.findChild<QPushButton*>(QStringLiteral("C1"));

@@ -19,14 +19,15 @@ class Timer;
 // limit. When the quiet hours begin it silences the phrase that repeats,
 // whoever started it; one clicked in them plays all the same. It counts every
 // minute the phrase player sounds, whoever started it, and keeps the day's
-// count in the settings so that a restart goes on from it.
+// count in the program's data (not the owner's settings) so that a restart
+// goes on from it; from zero when the data holds no count of today.
 class SoundGate : public QObject {
     Q_OBJECT
 public:
     enum class State { Open, QuietHours, DailyLimit };
 
-    SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop,
-              QObject* parent = nullptr);
+    SoundGate(const SettingsStore& settings, SettingsStore& data, TimeSource& time,
+              RepeatLoop& loop, QObject* parent = nullptr);
 
     // The quiet hours and the limit as stored now.
     void reload();
@@ -59,7 +60,8 @@ private:
     void rollOver();
     void store();
 
-    SettingsStore& m_settings;
+    const SettingsStore& m_settings;
+    SettingsStore& m_data;
     TimeSource& m_time;
     RepeatLoop& m_loop;
     Timer* m_wake = nullptr;

@@ -12,6 +12,7 @@
 #include "ListeningService.h"
 #include "MainWindow.h"
 #include "ParlavoResources.h"
+#include "ProgramData.h"
 #include "ProgramDirectory.h"
 #include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
@@ -75,6 +76,9 @@ int runParlavo(int argc, char** argv)
     });
 
     SettingsStore settings(settingsPath);
+    const QString programDir = programDirectory();
+    SettingsStore data(ProgramData::pathIn(programDir), SettingsStore::Access::OwnerOnly);
+    ProgramData::moveOutOfSettings(settings, data);
     QtTimeSource time;
     PulseWaveAudio audio;
     QtDialogs dialogs;
@@ -82,8 +86,8 @@ int runParlavo(int argc, char** argv)
     QtProcessLauncher launcher;
     QtScreen screen;
     SharedState state;
-    AppContext context{settings, time,   audio, dialogs,           help,
-                       launcher, screen, state, programDirectory()};
+    AppContext context{settings, data,     time,   audio, dialogs,
+                       help,     launcher, screen, state, programDir};
 
     state.helpFile = HelpFiles::find(QCoreApplication::applicationDirPath());
     state.screenMode = classifyScreen(screen);

@@ -97,8 +97,8 @@ void TestRecorderSound::init()
     m_env->writeDefaultNames();
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
     m_context = std::make_unique<AppContext>(
-        AppContext{m_env->settings, *m_time, *m_audio, m_env->dialogs, m_env->help, m_env->launcher,
-                   m_env->screen, m_env->state, m_env->programDir});
+        AppContext{m_env->settings, m_env->data, *m_time, *m_audio, m_env->dialogs, m_env->help,
+                   m_env->launcher, m_env->screen, m_env->state, m_env->programDir});
     m_main = std::make_unique<MainWindow>(*m_context);
     m_chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();

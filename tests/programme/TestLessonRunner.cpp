@@ -116,7 +116,7 @@ void TestLessonRunner::setQuietHours(const QString& from, const QString& to)
 
 void TestLessonRunner::makeRunner(const QTimeZone& zone)
 {
-    m_gate = std::make_unique<SoundGate>(m_env->settings, *m_time, *m_loop);
+    m_gate = std::make_unique<SoundGate>(m_env->settings, m_env->data, *m_time, *m_loop);
     m_gate->setZone(zone);
     LessonRunner::Busy busy{[this] { return m_programmeRunning; },
                             [this] { return m_recorderOpen; }};
@@ -298,7 +298,7 @@ void TestLessonRunner::theDailyLimitSilencesAProgramme()
     QCOMPARE(m_reports.value(1), u"DailyLimit stopped 1 at 06:57:00"_s);
     QCOMPARE(programme.status(), u"Daily limit of 2 minutes reached: silent until midnight"_s);
     // The day's count outlives the program.
-    QCOMPARE(m_env->settings.read(u"limit"_s, u"used"_s), u"120"_s);
+    QCOMPARE(m_env->data.read(u"limit"_s, u"used"_s), u"120"_s);
     programme.leave();
 }
 

@@ -13,9 +13,9 @@ TestEnvironment::TestEnvironment()
 
 AppContext TestEnvironment::context(WaveAudio* audio)
 {
-    return AppContext{settings, time,  audio ? *audio : fakeAudio,
-                      dialogs,  help,  launcher,
-                      screen,   state, programDir};
+    return AppContext{settings, data,      time,     audio ? *audio : fakeAudio,
+                      dialogs,  help,      launcher, screen,
+                      state,    programDir};
 }
 
 void TestEnvironment::writeDefaultNames()
