@@ -63,6 +63,7 @@ public:
         const double elapsedMs = (steadyNs() - m_origin) * m_factor / 1e6;
         return m_start.addMSecs(static_cast<qint64>(elapsedMs));
     }
+    QTimeZone zone() const override { return m_real.zone(); }
     Timer* createTimer(QObject* parent) override { return new FastTimer(*this, parent); }
 
 private:

@@ -32,13 +32,7 @@ SoundGate::SoundGate(const SettingsStore& settings, SettingsStore& data, TimeSou
 
 QTimeZone SoundGate::zone() const
 {
-    return m_zone ? *m_zone : QTimeZone::systemTimeZone();
-}
-
-void SoundGate::setZone(const QTimeZone& zone)
-{
-    m_zone = zone;
-    update();
+    return m_time.zone();
 }
 
 QDateTime SoundGate::now() const

@@ -31,8 +31,6 @@ public:
 
     // The quiet hours and the limit as stored now.
     void reload();
-    // Tests and a changed system zone; the system's zone otherwise.
-    void setZone(const QTimeZone& zone);
 
     State state() const { return m_state; }
     // The status a programme shows while the gate is shut, e.g.
@@ -65,7 +63,6 @@ private:
     TimeSource& m_time;
     RepeatLoop& m_loop;
     Timer* m_wake = nullptr;
-    std::optional<QTimeZone> m_zone;
     QuietHours m_quiet;
     DailyLimit m_limit;
     State m_state = State::Open;
