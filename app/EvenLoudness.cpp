@@ -15,18 +15,12 @@
 EvenLoudness::EvenLoudness(AppContext& context, RepeatLoop& loop,
                            const std::array<PhraseButton*, 8>& buttons, QObject* parent)
     : QObject(parent), m_context(context), m_loop(loop),
-      m_keeper(new LoudnessKeeper(context.settings, context.audio.analysis(), this))
+      m_keeper(new LoudnessKeeper(context.settings, context.data, context.audio.analysis(), this))
 {
+    loop.playEvenly(context.data);
     connect(&loop, &RepeatLoop::started, m_keeper,
             [this](int slot) { m_keeper->measureIfNeeded(slot); });
     connect(&context.phrases, &PhraseLibrary::changed, m_keeper, &LoudnessKeeper::measureIfNeeded);
-    // A phrase repeating when its measurement arrives (its first click) is
-    // even from its next repetition, not only from the next click: a
-    // programme's play phase may repeat it for hours.
-    connect(m_keeper, &LoudnessKeeper::measured, this, [this](int slot) {
-        if (slot == m_loop.slot())
-            m_loop.updateGain();
-    });
     for (int slot = 1; slot <= 8; ++slot) {
         PhraseButton* button = buttons[static_cast<std::size_t>(slot - 1)];
         button->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -70,17 +64,12 @@ void EvenLoudness::changeVolume(int slot, int db)
     PhraseLoudness::setVolume(m_context.settings, slot, db);
     // A phrase that is not measured yet gets its volume once it is.
     m_keeper->measureIfNeeded(slot);
-    if (slot == m_loop.slot())
-        m_loop.updateGain();
 }
 
 LoudnessTargetDialog* EvenLoudness::openTargetDialog(QWidget* parent)
 {
     if (!m_targetDialog) {
-        // The phrase repeating now takes the new target from its next
-        // repetition; the others when they start.
-        m_targetDialog = new LoudnessTargetDialog(
-            m_context.settings, [this] { m_loop.updateGain(); }, parent);
+        m_targetDialog = new LoudnessTargetDialog(m_context.settings, parent);
         m_targetDialog->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_targetDialog->show();

@@ -10,11 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <utility>
-
-LoudnessTargetDialog::LoudnessTargetDialog(SettingsStore& settings, std::function<void()> changed,
-                                           QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_changed(std::move(changed))
+LoudnessTargetDialog::LoudnessTargetDialog(SettingsStore& settings, QWidget* parent)
+    : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("loudness"));
     setWindowTitle(QStringLiteral("Phrase loudness"));
@@ -48,6 +45,4 @@ LoudnessTargetDialog::LoudnessTargetDialog(SettingsStore& settings, std::functio
 void LoudnessTargetDialog::store(double lufs)
 {
     m_settings.setValue(SettingKeys::loudnessTarget(), lufs);
-    if (m_changed)
-        m_changed();
 }

@@ -3,6 +3,8 @@
 
 #include "PhraseLoudness.h"
 #include "PhraseSlots.h"
+#include "SettingKeys.h"
+#include "SettingsStore.h"
 #include "TimeSource.h"
 #include "Timer.h"
 #include "WaveAudio.h"
@@ -22,6 +24,24 @@ RepeatLoop::RepeatLoop(WaveAudio& audio, TimeSource& time, SettingsStore& settin
 {
     T1->setObjectName(QStringLiteral("T1"));
     connect(T1, &Timer::tick, this, &RepeatLoop::repeat);
+}
+
+void RepeatLoop::playEvenly(SettingsStore& data)
+{
+    m_data = &data;
+    connect(&m_settings, &SettingsStore::changed, this, &RepeatLoop::updateGainOn);
+    connect(&data, &SettingsStore::changed, this, &RepeatLoop::updateGainOn);
+    updateGain();
+}
+
+void RepeatLoop::updateGainOn(const QString& section, const QString& key)
+{
+    if (section == SettingKeys::loudnessTarget().section &&
+        (key.isEmpty() || key == SettingKeys::loudnessTarget().key ||
+         key == SettingKeys::phraseVolume(m_slot).key ||
+         key == SettingKeys::loudnessMeasure(m_slot).key ||
+         key == SettingKeys::loudnessFile(m_slot).key))
+        updateGain();
 }
 
 RepeatLoop::~RepeatLoop() = default;
@@ -57,7 +77,7 @@ void RepeatLoop::open(int slot)
 
 void RepeatLoop::updateGain()
 {
-    MMC1->setGain(PhraseLoudness::playbackGain(m_settings, m_slot));
+    MMC1->setGain(m_data ? PhraseLoudness::playbackGain(m_settings, *m_data, m_slot) : 1.0);
 }
 
 void RepeatLoop::play(int slot, Source source)

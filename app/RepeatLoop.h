@@ -59,9 +59,12 @@ public:
     // Its length in milliseconds (playLen); 0 when it could not be opened.
     qint64 phraseLength() const { return m_length; }
     Timer& repeatTimer() { return *T1; }
-    // The slot's loudness or volume changed: its next repetitions take the
-    // gain the settings now give.
-    void updateGain();
+    // Every phrase at the gain its measurement in `data`, the loudness target
+    // and its volume give (PhraseLoudness); without, each plays as it is. A
+    // change of any of them reaches the phrase repeating from its next
+    // repetition, not only from the next click: a programme's play phase may
+    // repeat it for hours.
+    void playEvenly(SettingsStore& data);
     bool isRepeating() const;
 
 signals:
@@ -77,11 +80,14 @@ private:
     void repeat();
     void announceNext();
     void endRepeats(StopReason reason);
+    void updateGain();
+    void updateGainOn(const QString& section, const QString& key);
     std::chrono::milliseconds repeatInterval() const;
 
     std::unique_ptr<WaveDevice> MMC1;
     Timer* T1 = nullptr;
     SettingsStore& m_settings;
+    SettingsStore* m_data = nullptr;
     int m_slot = 1;
     qint64 m_length = 0;
     bool m_sounding = false;

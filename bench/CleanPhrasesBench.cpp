@@ -76,13 +76,6 @@ void measureTenMinutes(const QString& path, int format, const char* what)
     const std::optional<Loudness> loudness = LoudnessMeasurement::ofFile(path);
     qInfo("10-minute %s, 44.1 kHz: %lld ms (%.4f LUFS, %.4f dBTP)", what, clock.elapsed(),
           loudness ? loudness->lufs : 0.0, loudness ? loudness->truePeakDb : 0.0);
-    // The same file in one part, on one core: what the parts save, and that
-    // they change nothing.
-    clock.restart();
-    const std::optional<Loudness> whole = LoudnessMeasurement::ofFile(path, 1);
-    qInfo("  in one part: %lld ms (%+.5f LU, %+.5f dB from the above)", clock.elapsed(),
-          whole && loudness ? whole->lufs - loudness->lufs : 0.0,
-          whole && loudness ? whole->truePeakDb - loudness->truePeakDb : 0.0);
 }
 } // namespace
 
@@ -102,9 +95,9 @@ int main(int argc, char** argv)
     }
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings,     time,       audio,       env.dialogs,    env.help,
-                       env.launcher,     env.screen, env.phrases, env.programDir, QString(),
-                       ScreenMode::Small};
+    AppContext context{env.settings, env.data,       time,         audio,
+                       env.dialogs,  env.help,       env.launcher, env.screen,
+                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
     const QString tone = env.root.filePath(QStringLiteral("tone.wav"));
     WaveFixtures::writeTone(tone, 12000, 440, 48000, 1, 0, 0, 0.3);
     const int seconds = 10;

@@ -176,8 +176,8 @@ BusyDay openOnBusyDay(TestEnvironment& env, const QDate& today, int attempts)
     }
     RepeatLoop loop(env.fakeAudio, env.time, env.settings);
     JournalWriter writer(path, env.time);
+    env.time.setZone(Zone);
     JournalKeeper keeper(writer, loop, env.settings, env.time);
-    keeper.setZone(Zone);
     writer.flush();
     AppContext context = env.context();
     std::vector<double> open, reload, grown;
@@ -261,8 +261,8 @@ int main(int argc, char** argv)
     // their own.
     auto writer = std::make_unique<JournalWriter>(path, env.time);
     RepeatLoop loop(env.fakeAudio, env.time, env.settings);
+    env.time.setZone(Zone);
     auto keeper = std::make_unique<JournalKeeper>(*writer, loop, env.settings, env.time);
-    keeper->setZone(Zone);
     writer->flush();
     std::vector<double> month, year;
     for (int run = 0; run < 9; ++run) {

@@ -63,6 +63,7 @@ public:
         const double elapsedMs = (steadyNs() - m_origin) * m_factor / 1e6;
         return m_start.addMSecs(static_cast<qint64>(elapsedMs));
     }
+    QTimeZone zone() const override { return m_real.zone(); }
     Timer* createTimer(QObject* parent) override { return new FastTimer(*this, parent); }
 
 private:
@@ -194,6 +195,7 @@ int main(int argc, char** argv)
                                QStringLiteral(PARLAVO_SOURCE_DIR "/resources/phrases/12347.wav")};
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath(QStringLiteral("avilo.ini")));
+    SettingsStore data(dir.filePath(QStringLiteral("data.ini")), SettingsStore::Access::OwnerOnly);
     PhraseSlots::write(settings, 1, QStringLiteral("Hello"), files[0]);
     PhraseSlots::write(settings, 2, QStringLiteral("Rooster"), files[1]);
 
@@ -216,7 +218,7 @@ int main(int argc, char** argv)
     later.start = QTime::currentTime().addSecs(6 * 3600);
     settings.apply(LessonTimetable::write({later}));
     QtDialogs dialogs;
-    SoundGate gate(settings, realTime, loop);
+    SoundGate gate(settings, data, realTime, loop);
     LessonRunner lessons(settings, realTime, loop, gate, dialogs, {});
     runner.setGate(&gate);
 

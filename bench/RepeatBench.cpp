@@ -268,9 +268,9 @@ int main(int argc, char** argv)
 
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings,     time,       audio,       env.dialogs,    env.help,
-                       env.launcher,     env.screen, env.phrases, env.programDir, QString(),
-                       ScreenMode::Small};
+    AppContext context{env.settings, env.data,       time,         audio,
+                       env.dialogs,  env.help,       env.launcher, env.screen,
+                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
     MainWindow window(context);
     window.show();
     auto* c1 = window.findChild<QPushButton*>(QStringLiteral("C1"));

@@ -15,7 +15,11 @@ class WaveAudio;
 
 // Everything a window needs from outside, handed in at construction.
 struct AppContext {
+    // What the owner set.
     SettingsStore& settings;
+    // What the program measured and counted, in the data folder: never the
+    // owner's business, and not in the settings file.
+    SettingsStore& data;
     TimeSource& time;
     WaveAudio& audio;
     Dialogs& dialogs;

@@ -403,6 +403,26 @@ bool IniDocument::set(const QString& section, const QString& key, const QString&
     return true;
 }
 
+bool IniDocument::remove(const QString& section, const QString& key)
+{
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        QList<Entry>& entries = m_sections[i].entries;
+        if (m_sections[i].name != section)
+            continue;
+        for (qsizetype k = 0; k < entries.size(); ++k) {
+            if (entries[k].key == key) {
+                entries.removeAt(k);
+                // As QSettings does: a section with no keys left is not written.
+                if (entries.isEmpty())
+                    m_sections.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 bool IniDocument::removeSection(const QString& section)
 {
     for (qsizetype i = 0; i < m_sections.size(); ++i) {

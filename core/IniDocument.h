@@ -29,6 +29,7 @@ public:
 
     // Each returns whether the document changed.
     bool set(const QString& section, const QString& key, const QString& value);
+    bool remove(const QString& section, const QString& key);
     bool removeSection(const QString& section);
 
     QByteArray serialize() const;

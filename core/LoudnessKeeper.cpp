@@ -6,8 +6,9 @@
 #include "SettingsStore.h"
 #include "SoundAnalysis.h"
 
-LoudnessKeeper::LoudnessKeeper(SettingsStore& settings, SoundAnalysis* analysis, QObject* parent)
-    : QObject(parent), m_settings(settings), m_analysis(analysis)
+LoudnessKeeper::LoudnessKeeper(const SettingsStore& settings, SettingsStore& data,
+                               SoundAnalysis* analysis, QObject* parent)
+    : QObject(parent), m_settings(settings), m_data(data), m_analysis(analysis)
 {
 }
 
@@ -15,7 +16,7 @@ void LoudnessKeeper::measureIfNeeded(int slot)
 {
     if (!m_analysis || !PhraseSlots::isSlot(slot))
         return;
-    if (PhraseLoudness::stored(m_settings, slot))
+    if (PhraseLoudness::stored(m_settings, m_data, slot))
         return;
     const QString path = PhraseSlots::file(m_settings, slot);
     const QString stamp = PhraseLoudness::stampOf(path);
@@ -30,7 +31,7 @@ void LoudnessKeeper::measureIfNeeded(int slot)
         if (!loudness || PhraseSlots::file(m_settings, slot) != path ||
             PhraseLoudness::stampOf(path) != stamp)
             return;
-        if (PhraseLoudness::store(m_settings, slot, path, stamp, *loudness))
+        if (PhraseLoudness::store(m_data, slot, path, stamp, *loudness))
             emit measured(slot);
     });
 }

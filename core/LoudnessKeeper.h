@@ -10,12 +10,14 @@ class SoundAnalysis;
 
 // Keeps every slot's loudness measured: a slot whose file has no
 // measurement, or has changed since, is measured in the background and the
-// result stored beside the slot. Until then the phrase plays as it is.
+// result kept in the program's data, which announces it to the player. Until
+// then the phrase plays as it is.
 class LoudnessKeeper : public QObject {
     Q_OBJECT
 public:
     // Without an analysis nothing is ever measured.
-    LoudnessKeeper(SettingsStore& settings, SoundAnalysis* analysis, QObject* parent = nullptr);
+    LoudnessKeeper(const SettingsStore& settings, SettingsStore& data, SoundAnalysis* analysis,
+                   QObject* parent = nullptr);
 
     void measureIfNeeded(int slot);
 
@@ -23,7 +25,8 @@ signals:
     void measured(int slot);
 
 private:
-    SettingsStore& m_settings;
+    const SettingsStore& m_settings;
+    SettingsStore& m_data;
     SoundAnalysis* m_analysis;
     QSet<QString> m_running; // paths with stamps
 };

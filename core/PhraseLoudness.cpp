@@ -35,13 +35,12 @@ QString stampOf(const QString& path)
            QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
-std::optional<Loudness> stored(const SettingsStore& settings, int slot)
+std::optional<Loudness> stored(const SettingsStore& settings, const SettingsStore& data, int slot)
 {
     const QString path = PhraseSlots::file(settings, slot);
-    if (path.isEmpty() || settings.read(SettingKeys::loudnessFile(slot)) != path)
+    if (path.isEmpty() || data.read(SettingKeys::loudnessFile(slot)) != path)
         return std::nullopt;
-    const QStringList parts =
-        settings.read(SettingKeys::loudnessMeasure(slot)).split(QLatin1Char(' '));
+    const QStringList parts = data.read(SettingKeys::loudnessMeasure(slot)).split(QLatin1Char(' '));
     if (parts.size() != 4)
         return std::nullopt;
     if (parts[2] + QLatin1Char(' ') + parts[3] != stampOf(path))
@@ -54,7 +53,7 @@ std::optional<Loudness> stored(const SettingsStore& settings, int slot)
     return loudness;
 }
 
-bool store(SettingsStore& settings, int slot, const QString& path, const QString& stamp,
+bool store(SettingsStore& data, int slot, const QString& path, const QString& stamp,
            const Loudness& loudness)
 {
     SettingsBatch batch;
@@ -62,12 +61,12 @@ bool store(SettingsStore& settings, int slot, const QString& path, const QString
     batch.set(SettingKeys::loudnessMeasure(slot),
               QString::number(loudness.lufs, 'f', 2) + QLatin1Char(' ') +
                   QString::number(loudness.truePeakDb, 'f', 2) + QLatin1Char(' ') + stamp);
-    return settings.apply(batch);
+    return data.apply(batch);
 }
 
-double playbackGain(const SettingsStore& settings, int slot)
+double playbackGain(const SettingsStore& settings, const SettingsStore& data, int slot)
 {
-    const std::optional<Loudness> measured = stored(settings, slot);
+    const std::optional<Loudness> measured = stored(settings, data, slot);
     if (!measured)
         return 1.0;
     return linearGain(

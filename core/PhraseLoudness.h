@@ -29,14 +29,14 @@ double linearGain(double db);
 // empty when there is no such file.
 QString stampOf(const QString& path);
 
-// The slot's measurement, when it was made on the file the slot names now,
-// as that file is now.
-std::optional<Loudness> stored(const SettingsStore& settings, int slot);
-bool store(SettingsStore& settings, int slot, const QString& path, const QString& stamp,
+// The slot's measurement in the program's data, when it was made on the file
+// the slot names now in the settings, as that file is now.
+std::optional<Loudness> stored(const SettingsStore& settings, const SettingsStore& data, int slot);
+bool store(SettingsStore& data, int slot, const QString& path, const QString& stamp,
            const Loudness& loudness);
 
 // The factor a player of the slot's phrase multiplies its samples by.
-double playbackGain(const SettingsStore& settings, int slot);
+double playbackGain(const SettingsStore& settings, const SettingsStore& data, int slot);
 
 int volume(const SettingsStore& settings, int slot);
 // Held within -MaxVolumeDb .. MaxVolumeDb.

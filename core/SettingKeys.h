@@ -165,8 +165,9 @@ inline NumberKey listenClipsMegabytes()
 // Even loudness, a section of its own. Per slot: the measured loudness of the
 // file it was measured on ("word" + N: LUFS, true peak in dBFS, the file's
 // size and modification time) with that file's path ("file" + N), so a slot
-// given another file, or a file changed since, counts as not measured; and
-// the owner's volume for the phrase in whole dB ("volume" + N).
+// given another file, or a file changed since, counts as not measured; these
+// two are the program's data (ProgramData), under the same names. And in the
+// settings, the owner's volume for the phrase in whole dB ("volume" + N).
 inline SettingKey loudnessMeasure(int slot)
 {
     return {QStringLiteral("loudness"), QStringLiteral("word") + QString::number(slot), {}};

@@ -15,6 +15,7 @@ public:
         QString section;
         QString key; // empty: remove the whole section
         QString value;
+        bool remove = false; // the key, with its value
     };
 
     SettingsBatch& removeSection(const QString& section)
@@ -22,6 +23,12 @@ public:
         m_changes.append({section, {}, {}});
         return *this;
     }
+    SettingsBatch& remove(const QString& section, const QString& key)
+    {
+        m_changes.append({section, key, {}, true});
+        return *this;
+    }
+    SettingsBatch& remove(const SettingKey& key) { return remove(key.section, key.key); }
     SettingsBatch& set(const QString& section, const QString& key, const QString& value)
     {
         m_changes.append({section, key, value});

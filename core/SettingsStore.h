@@ -4,6 +4,7 @@
 #include "SettingKeys.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <type_traits>
@@ -12,20 +13,26 @@
 class SettingsBatch;
 
 // Per-user text values addressed by section and key, kept in one INI file.
-// Every call looks at the file, so a value written by one window is seen at
-// once by every other: a parse is reused only while the file on disk is still
-// the very one it came from.
+// A value changed through the store is announced (changed()); one changed by
+// another program, or another store on the same file, is seen at the next
+// read: a parse is reused only while the file on disk is still the very one it
+// came from, which the system tells the store as it happens (inotify), so a
+// read costs no look at the file while nothing changed.
 //
 // A file with lines that cannot be read still gives every value that can be.
 // Before such a file is first replaced, a copy of it is kept beside it as
 // "<name>.bad-<date it was last changed>"; when no copy can be made, the file
 // is left alone and the write fails.
-class SettingsStore {
+class SettingsStore : public QObject {
+    Q_OBJECT
 public:
-    explicit SettingsStore(QString iniPath);
-    ~SettingsStore();
-    SettingsStore(const SettingsStore&) = delete;
-    SettingsStore& operator=(const SettingsStore&) = delete;
+    // Who may read the file: the owner's settings are ordinary files; what the
+    // program keeps of a household, for its owner alone (see PrivateFiles).
+    enum class Access { Ordinary, OwnerOnly };
+
+    explicit SettingsStore(QString iniPath, Access access = Access::Ordinary,
+                           QObject* parent = nullptr);
+    ~SettingsStore() override;
 
     // $XDG_CONFIG_HOME/avilo/avilo.ini
     static QString defaultPath();
@@ -70,11 +77,32 @@ public:
 
     const QString& path() const { return m_path; }
 
+    // `then` runs after every change of the key's value through this store.
+    template <typename Functor>
+    QMetaObject::Connection onChange(const SettingKey& key, const QObject* context, Functor then)
+    {
+        return connect(
+            this, &SettingsStore::changed, context,
+            [section = key.section, name = key.key, then](const QString& s, const QString& k) {
+                if (s == section && (k.isEmpty() || k == name))
+                    then();
+            });
+    }
+
+signals:
+    // After the file holds the new value; `key` is empty when the whole
+    // section went.
+    void changed(const QString& section, const QString& key);
+
 private:
     struct Snapshot;
+    class DiskWatch;
     const Snapshot& current() const;
     bool keepCopyOfUnreadableLines() const;
+    bool saveFile(const QString& path, const QByteArray& bytes) const;
 
     QString m_path;
+    Access m_access;
     mutable std::unique_ptr<Snapshot> m_snapshot;
+    std::unique_ptr<DiskWatch> m_watch;
 };

@@ -51,6 +51,11 @@ QDateTime QtTimeSource::now() const
     return QDateTime::currentDateTime();
 }
 
+QTimeZone QtTimeSource::zone() const
+{
+    return QTimeZone::systemTimeZone();
+}
+
 Timer* QtTimeSource::createTimer(QObject* parent)
 {
     return new PreciseTimer(parent);

@@ -7,5 +7,6 @@
 class QtTimeSource : public TimeSource {
 public:
     QDateTime now() const override;
+    QTimeZone zone() const override;
     Timer* createTimer(QObject* parent) override;
 };

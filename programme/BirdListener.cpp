@@ -5,6 +5,7 @@
 #include "ClipStore.h"
 #include "ListeningAudio.h"
 #include "PhraseMatcher.h"
+#include "TimeSource.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -235,12 +236,16 @@ private:
     std::thread m_thread; // last: it starts once everything above is made
 };
 
-BirdListener::BirdListener(ListeningAudio& audio, ClipStore& clips, QObject* parent)
+BirdListener::BirdListener(ListeningAudio& audio, ClipStore& clips, const TimeSource& time,
+                           QObject* parent)
     : QObject(parent), m_audio(audio),
-      m_worker(std::make_unique<Worker>(audio, clips, [this](Journal::HeardAttempt heard) {
-          QMetaObject::invokeMethod(
-              this, [this, heard] { deliver(heard); }, Qt::QueuedConnection);
-      }))
+      m_worker(std::make_unique<Worker>(audio, clips,
+                                        [this](Journal::HeardAttempt heard) {
+                                            QMetaObject::invokeMethod(
+                                                this, [this, heard] { deliver(heard); },
+                                                Qt::QueuedConnection);
+                                        })),
+      m_time(time)
 {
 }
 
@@ -281,7 +286,7 @@ void BirdListener::settle()
 
 void BirdListener::deliver(Journal::HeardAttempt attempt)
 {
-    attempt.utcOffsetSecs =
-        m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(attempt.startMs, QTimeZone::utc()));
+    attempt.utcOffsetSecs = m_time.zone().offsetFromUtc(
+        QDateTime::fromMSecsSinceEpoch(attempt.startMs, QTimeZone::utc()));
     emit heard(attempt);
 }

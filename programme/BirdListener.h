@@ -11,6 +11,7 @@
 class ClipStore;
 class ListeningAudio;
 class ListeningInput;
+class TimeSource;
 
 // Hears the bird while it is told to listen: the microphone's blocks go to
 // a thread of its own, which finds the attempts, says which phrase each is
@@ -33,12 +34,12 @@ public:
     // waiting for the thread (a machine far too busy).
     static constexpr int LongestBacklogMs = 60000;
 
-    BirdListener(ListeningAudio& audio, ClipStore& clips, QObject* parent = nullptr);
+    BirdListener(ListeningAudio& audio, ClipStore& clips, const TimeSource& time,
+                 QObject* parent = nullptr);
     ~BirdListener() override;
 
     // Read again at the next opening when they changed.
     void setPhrases(const QList<Phrase>& phrases);
-    void setZone(const QTimeZone& zone) { m_zone = zone; }
 
     void setListening(bool on);
     bool isListening() const { return m_input != nullptr; }
@@ -58,5 +59,5 @@ private:
     std::unique_ptr<ListeningInput> m_input;
     std::unique_ptr<Worker> m_worker;
     QList<Phrase> m_phrases;
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    const TimeSource& m_time;
 };

@@ -31,9 +31,14 @@ qint64 JournalKeeper::nowMs() const
     return m_time.now().toMSecsSinceEpoch();
 }
 
+QTimeZone JournalKeeper::zone() const
+{
+    return m_time.zone();
+}
+
 int JournalKeeper::offsetAt(qint64 ms) const
 {
-    return m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
+    return zone().offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()));
 }
 
 std::optional<Journal::Stretch> JournalKeeper::sounding() const

@@ -28,9 +28,8 @@ public:
     // A phrase still sounding ends here: the program is closing.
     ~JournalKeeper() override;
 
-    // The zone whose offset is kept with each entry; the system's unless set.
-    void setZone(const QTimeZone& zone) { m_zone = zone; }
-    const QTimeZone& zone() const { return m_zone; }
+    // The zone whose offset is kept with each entry: the time source's.
+    QTimeZone zone() const;
 
     void lessonMissed(const LessonPlanner::Occurrence& lesson, LessonPlanner::Missed why);
 
@@ -51,6 +50,5 @@ private:
     SettingsStore& m_settings;
     TimeSource& m_time;
     Timer* m_mark = nullptr;
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::optional<Journal::Stretch> m_sounding;
 };

@@ -47,10 +47,11 @@ LessonPlanner::Missed LessonPlanner::missedFor(Blocked blocked)
     return Missed::SoundBusy;
 }
 
-QList<LessonPlanner::Occurrence> LessonPlanner::occurrencesAround(const QDateTime& now) const
+QList<LessonPlanner::Occurrence> LessonPlanner::occurrencesAround(const QDateTime& now,
+                                                                  const QTimeZone& zone) const
 {
     QList<Occurrence> found;
-    const QDate today = now.toTimeZone(m_zone).date();
+    const QDate today = now.toTimeZone(zone).date();
     for (int row = 0; row < m_lessons.size(); ++row) {
         const Lesson& lesson = m_lessons[row];
         if (!lesson.enabled)
@@ -59,7 +60,7 @@ QList<LessonPlanner::Occurrence> LessonPlanner::occurrencesAround(const QDateTim
             const QDate date = today.addDays(-back);
             if (!lesson.playsOn(date.dayOfWeek()))
                 continue;
-            const QDateTime start = WallClock::instantOf(date, lesson.start, m_zone);
+            const QDateTime start = WallClock::instantOf(date, lesson.start, zone);
             found.append({row, lesson, date, start, start.addSecs(lesson.minutes * 60)});
         }
     }
@@ -68,7 +69,8 @@ QList<LessonPlanner::Occurrence> LessonPlanner::occurrencesAround(const QDateTim
     return found;
 }
 
-LessonPlanner::Step LessonPlanner::evaluate(const QDateTime& now, Blocked blocked)
+LessonPlanner::Step LessonPlanner::evaluate(const QDateTime& now, const QTimeZone& zone,
+                                            Blocked blocked)
 {
     Step step;
     if (m_active && (now >= m_active->end || now < m_active->start)) {
@@ -78,8 +80,8 @@ LessonPlanner::Step LessonPlanner::evaluate(const QDateTime& now, Blocked blocke
 
     const std::optional<QDateTime> lastLook = m_lastLook;
     m_lastLook = now;
-    const QDate today = now.toTimeZone(m_zone).date();
-    for (const Occurrence& o : occurrencesAround(now)) {
+    const QDate today = now.toTimeZone(zone).date();
+    for (const Occurrence& o : occurrencesAround(now, zone)) {
         const QString key = keyOf(o);
         if (o.start > now || m_handled.contains(key))
             continue;
@@ -134,14 +136,14 @@ QList<LessonPlanner::Occurrence> LessonPlanner::waiting() const
     return list;
 }
 
-QDateTime LessonPlanner::nextCheck(const QDateTime& now) const
+QDateTime LessonPlanner::nextCheck(const QDateTime& now, const QTimeZone& zone) const
 {
     QDateTime next = now.addSecs(LongestWaitSecs);
     if (m_active)
         next = std::min(next, m_active->end);
     for (const Waiting& w : m_waiting)
         next = std::min(next, w.occurrence.end);
-    for (const Occurrence& o : occurrencesAround(now)) {
+    for (const Occurrence& o : occurrencesAround(now, zone)) {
         if (o.start > now && !m_handled.contains(keyOf(o))) {
             next = std::min(next, o.start);
             break;

@@ -54,11 +54,9 @@ public:
     };
 
     void setLessons(const QList<Lesson>& lessons);
-    void setZone(const QTimeZone& zone) { m_zone = zone; }
-    const QTimeZone& zone() const { return m_zone; }
-
-    // `blocked`: why a lesson may not start now, if anything.
-    Step evaluate(const QDateTime& now, Blocked blocked);
+    // `zone`: where the timetable's days and hours are read, as the wall
+    // clock is now; `blocked`: why a lesson may not start now, if anything.
+    Step evaluate(const QDateTime& now, const QTimeZone& zone, Blocked blocked);
     // The lesson sounding was stopped by someone else (the stop button, the
     // quiet hours, the daily limit): it is over for today.
     void lessonStopped();
@@ -67,15 +65,14 @@ public:
     // Lessons due that wait for the sound to be free, earliest first.
     QList<Occurrence> waiting() const;
     // When to look again at the latest.
-    QDateTime nextCheck(const QDateTime& now) const;
+    QDateTime nextCheck(const QDateTime& now, const QTimeZone& zone) const;
 
 private:
-    QList<Occurrence> occurrencesAround(const QDateTime& now) const;
+    QList<Occurrence> occurrencesAround(const QDateTime& now, const QTimeZone& zone) const;
     static QString keyOf(const Occurrence& o);
     static Missed missedFor(Blocked blocked);
 
     QList<Lesson> m_lessons;
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::optional<QDateTime> m_lastLook;
     std::optional<Occurrence> m_active;
     struct Waiting {

@@ -34,12 +34,6 @@ LessonRunner::LessonRunner(SettingsStore& settings, TimeSource& time, RepeatLoop
     reload();
 }
 
-void LessonRunner::setZone(const QTimeZone& zone)
-{
-    m_zone = zone;
-    check();
-}
-
 void LessonRunner::reload()
 {
     const LessonTimetable::Read read = LessonTimetable::read(m_settings);
@@ -84,9 +78,8 @@ LessonPlanner::Blocked LessonRunner::blocked() const
 
 void LessonRunner::check()
 {
-    m_planner.setZone(m_zone ? *m_zone : QTimeZone::systemTimeZone());
     const QDateTime now = m_time.now().toUTC();
-    const LessonPlanner::Step step = m_planner.evaluate(now, blocked());
+    const LessonPlanner::Step step = m_planner.evaluate(now, m_time.zone(), blocked());
     if (step.stop && m_playing)
         endSound(RepeatLoop::StopReason::LessonEnd);
     for (const LessonPlanner::MissedLesson& missed : step.missed)
@@ -98,7 +91,7 @@ void LessonRunner::check()
 
 void LessonRunner::armFor(const QDateTime& now)
 {
-    const qint64 waitMs = std::max<qint64>(1, now.msecsTo(m_planner.nextCheck(now)));
+    const qint64 waitMs = std::max<qint64>(1, now.msecsTo(m_planner.nextCheck(now, m_time.zone())));
     m_look->setEnabled(false);
     m_look->setInterval(std::chrono::milliseconds(waitMs));
     m_look->setEnabled(true);

@@ -34,7 +34,6 @@ public:
 
     // Reads the timetable afresh (the Lessons window saved it) and looks again.
     void reload();
-    void setZone(const QTimeZone& zone);
     // Looks again now: the sound became free, the recorder closed.
     void check();
 
@@ -63,7 +62,6 @@ private:
     Busy m_busy;
     Timer* m_look = nullptr;
     LessonPlanner m_planner;
-    std::optional<QTimeZone> m_zone;
     std::optional<RepeatLoop::Source> m_sounding;
     std::optional<LessonPlanner::Occurrence> m_playing;
     int m_pauseBefore = 1000;

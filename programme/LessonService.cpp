@@ -8,7 +8,7 @@
 LessonService::LessonService(AppContext& context, RepeatLoop& loop, AutostartEntry& autostart,
                              LessonRunner::Busy busy, QObject* parent)
     : QObject(parent), m_context(context), m_autostart(autostart),
-      m_gate(new SoundGate(context.settings, context.time, loop, this)),
+      m_gate(new SoundGate(context.settings, context.data, context.time, loop, this)),
       m_runner(new LessonRunner(context.settings, context.time, loop, *m_gate, context.dialogs,
                                 std::move(busy), this))
 {

@@ -34,7 +34,8 @@ bool isQuietTime(const QString& text);
 // The daily limit's minutes: 0, which no one sets, is no number for it.
 NumberKey limitMinutes();
 // The seconds of sound on the day the limit last counted ("day"): no more
-// than the longest day holds.
+// than the longest day holds. Both are the program's data (ProgramData), in
+// the section of the same name.
 NumberKey limitUsedSeconds();
 QList<NumberKey> numbers();
 

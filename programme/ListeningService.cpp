@@ -16,7 +16,7 @@ ListeningService::ListeningService(AppContext& context, RepeatLoop& loop, Journa
     : QObject(parent), m_context(context), m_journal(journal)
 {
     if (ListeningAudio* audio = context.audio.listening()) {
-        m_listener = std::make_unique<BirdListener>(*audio, journal.clips());
+        m_listener = std::make_unique<BirdListener>(*audio, journal.clips(), context.time);
         connect(m_listener.get(), &BirdListener::heard, this,
                 [this](const Journal::HeardAttempt& heard) {
                     const qint64 megabytes =

@@ -19,8 +19,9 @@ const QString DayKey = QStringLiteral("day");
 constexpr qint64 LongestWaitMs = LessonPlanner::LongestWaitSecs * 1000LL;
 } // namespace
 
-SoundGate::SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop, QObject* parent)
-    : QObject(parent), m_settings(settings), m_time(time), m_loop(loop),
+SoundGate::SoundGate(const SettingsStore& settings, SettingsStore& data, TimeSource& time,
+                     RepeatLoop& loop, QObject* parent)
+    : QObject(parent), m_settings(settings), m_data(data), m_time(time), m_loop(loop),
       m_wake(time.createTimer(this))
 {
     connect(m_wake, &Timer::tick, this, &SoundGate::update);
@@ -31,13 +32,7 @@ SoundGate::SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop
 
 QTimeZone SoundGate::zone() const
 {
-    return m_zone ? *m_zone : QTimeZone::systemTimeZone();
-}
-
-void SoundGate::setZone(const QTimeZone& zone)
-{
-    m_zone = zone;
-    update();
+    return m_time.zone();
 }
 
 QDateTime SoundGate::now() const
@@ -54,10 +49,10 @@ void SoundGate::reload()
 {
     m_quiet = LessonSettings::readQuietHours(m_settings);
     m_limit = LessonSettings::readDailyLimit(m_settings);
-    const QDate stored = QDate::fromString(m_settings.read(LimitSection, DayKey), Qt::ISODate);
+    const QDate stored = QDate::fromString(m_data.read(LimitSection, DayKey), Qt::ISODate);
     if (!m_day.isValid() && stored == today()) {
         m_day = stored;
-        m_usedMs = m_settings.value(LessonSettings::limitUsedSeconds()) * 1000LL;
+        m_usedMs = m_data.value(LessonSettings::limitUsedSeconds()) * 1000LL;
     }
     update();
 }
@@ -161,5 +156,5 @@ void SoundGate::store()
     // Counted on from a count held to a day's length, it stays a day's at most.
     const NumberKey used = LessonSettings::limitUsedSeconds();
     batch.set(used, static_cast<int>(std::min<qint64>(m_usedMs / 1000, used.rule.most)));
-    m_settings.apply(batch);
+    m_data.apply(batch);
 }

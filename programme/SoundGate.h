@@ -19,19 +19,18 @@ class Timer;
 // limit. When the quiet hours begin it silences the phrase that repeats,
 // whoever started it; one clicked in them plays all the same. It counts every
 // minute the phrase player sounds, whoever started it, and keeps the day's
-// count in the settings so that a restart goes on from it.
+// count in the program's data (not the owner's settings) so that a restart
+// goes on from it; from zero when the data holds no count of today.
 class SoundGate : public QObject {
     Q_OBJECT
 public:
     enum class State { Open, QuietHours, DailyLimit };
 
-    SoundGate(SettingsStore& settings, TimeSource& time, RepeatLoop& loop,
-              QObject* parent = nullptr);
+    SoundGate(const SettingsStore& settings, SettingsStore& data, TimeSource& time,
+              RepeatLoop& loop, QObject* parent = nullptr);
 
     // The quiet hours and the limit as stored now.
     void reload();
-    // Tests and a changed system zone; the system's zone otherwise.
-    void setZone(const QTimeZone& zone);
 
     State state() const { return m_state; }
     // The status a programme shows while the gate is shut, e.g.
@@ -59,11 +58,11 @@ private:
     void rollOver();
     void store();
 
-    SettingsStore& m_settings;
+    const SettingsStore& m_settings;
+    SettingsStore& m_data;
     TimeSource& m_time;
     RepeatLoop& m_loop;
     Timer* m_wake = nullptr;
-    std::optional<QTimeZone> m_zone;
     QuietHours m_quiet;
     DailyLimit m_limit;
     State m_state = State::Open;

@@ -13,6 +13,7 @@
 #include "MainWindow.h"
 #include "ParlavoResources.h"
 #include "PhraseLibrary.h"
+#include "ProgramData.h"
 #include "ProgramDirectory.h"
 #include "ProgrammingWindow.h"
 #include "PulseWaveAudio.h"
@@ -75,6 +76,9 @@ int runParlavo(int argc, char** argv)
     });
 
     SettingsStore settings(settingsPath);
+    const QString programDir = programDirectory();
+    SettingsStore data(ProgramData::pathIn(programDir), SettingsStore::Access::OwnerOnly);
+    ProgramData::moveOutOfSettings(settings, data);
     QtTimeSource time;
     PulseWaveAudio audio;
     QtDialogs dialogs;
@@ -83,6 +87,7 @@ int runParlavo(int argc, char** argv)
     QtScreen screen;
     PhraseLibrary phrases(settings);
     AppContext context{settings,
+                       data,
                        time,
                        audio,
                        dialogs,
@@ -90,7 +95,7 @@ int runParlavo(int argc, char** argv)
                        launcher,
                        screen,
                        phrases,
-                       programDirectory(),
+                       programDir,
                        HelpFiles::find(QCoreApplication::applicationDirPath()),
                        classifyScreen(screen)};
 

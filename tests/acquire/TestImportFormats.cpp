@@ -128,7 +128,7 @@ void TestImportFormats::chosenFileIsTakenOrRefused()
         QCOMPARE(PhraseSlots::file(m_env->settings, 3), path);
         QCOMPARE(button(3)->text(), QFileInfo(file).completeBaseName());
         // Measured in the background as soon as it is taken.
-        QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 3));
+        QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, m_env->data, 3));
     } else {
         QCOMPARE(m_env->dialogs.shown().size(), 1);
         QCOMPARE(m_env->dialogs.shown()[0].title, QStringLiteral("Parlavo!"));

@@ -86,7 +86,7 @@ void TestEvenLoudness::firstPlayMeasuresThenTheGainApplies()
     QCOMPARE(m_analysis.asked, QStringList{PhraseSlots::file(m_env->settings, 3)});
     // -26 LUFS to -20: 6 dB up, from the next repetition of the run that
     // sounds (a programme's play phase runs for hours), and on the next click.
-    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 3));
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, m_env->data, 3));
     QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
     m_env->time.advance(std::chrono::seconds(3));
     QVERIFY(qFuzzyCompare(player()->gains.last(), PhraseLoudness::linearGain(6.0)));
@@ -125,7 +125,7 @@ void TestEvenLoudness::volumeMenuStepsWithinItsRange()
     QFETCH(QStringList, choices);
     QFETCH(int, volume);
     QTest::mouseClick(button(2), Qt::LeftButton);
-    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 2));
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, m_env->data, 2));
     for (const QString& choice : choices)
         choose(2, choice);
     QCOMPARE(PhraseLoudness::volume(m_env->settings, 2), volume);
@@ -169,7 +169,7 @@ void TestEvenLoudness::targetSetInItsWindowAppliesAtOnce()
     if (!stored.isNull())
         QVERIFY(m_env->settings.write(SettingKeys::loudnessTarget(), stored));
     QTest::mouseClick(button(2), Qt::LeftButton);
-    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 2));
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, m_env->data, 2));
     const int gainsBefore = static_cast<int>(player()->gains.size());
 
     LoudnessTargetDialog* dialog = m_main->evenLoudness().openTargetDialog(m_main.get());

@@ -92,9 +92,9 @@ void TestEvenLoudnessSound::phrasesTwelveDecibelsApartSoundAlike()
                                     0.125));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Loud"), loud);
     PhraseSlots::write(env.settings, 2, QStringLiteral("Soft"), soft);
-    AppContext context{env.settings,   realTime,     *m_audio,         env.dialogs,
-                       env.help,       env.launcher, env.screen,       env.phrases,
-                       env.programDir, QString(),    ScreenMode::Small};
+    AppContext context{env.settings, env.data,       realTime,     *m_audio,
+                       env.dialogs,  env.help,       env.launcher, env.screen,
+                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
     MainWindow window(context);
     window.show();
     auto* stop = window.findChild<QLabel*>(QStringLiteral("Image1"));
@@ -104,7 +104,8 @@ void TestEvenLoudnessSound::phrasesTwelveDecibelsApartSoundAlike()
     // Each is measured when first played.
     QTest::mouseClick(c1, Qt::LeftButton);
     QTest::mouseClick(c2, Qt::LeftButton);
-    QTRY_VERIFY(PhraseLoudness::stored(env.settings, 1) && PhraseLoudness::stored(env.settings, 2));
+    QTRY_VERIFY(PhraseLoudness::stored(env.settings, env.data, 1) &&
+                PhraseLoudness::stored(env.settings, env.data, 2));
     QTest::mousePress(stop, Qt::LeftButton);
     QTest::mouseRelease(stop, Qt::LeftButton);
     QTest::qWait(300);
@@ -167,15 +168,15 @@ void TestEvenLoudnessSound::anUnmeasuredPhraseIsEvenFromItsSecondRepetition()
     const QString loud = env.file(QStringLiteral("Loud.wav"));
     QVERIFY(WaveFixtures::writeTone(loud, 400, 997, 48000, 1, 0, 0, 0.5));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Loud"), loud);
-    AppContext context{env.settings,   realTime,     *m_audio,         env.dialogs,
-                       env.help,       env.launcher, env.screen,       env.phrases,
-                       env.programDir, QString(),    ScreenMode::Small};
+    AppContext context{env.settings, env.data,       realTime,     *m_audio,
+                       env.dialogs,  env.help,       env.launcher, env.screen,
+                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
     MainWindow window(context);
     window.show();
 
     const std::vector<double> levels = levelsOf(clickAndHear(window, 1));
     qInfo("heard %s", qPrintable(listed(levels)));
-    QVERIFY(PhraseLoudness::stored(env.settings, 1));
+    QVERIFY(PhraseLoudness::stored(env.settings, env.data, 1));
     QVERIFY2(levels.size() >= 3, qPrintable(listed(levels)));
     // The first sounds whole at one level: as the file is (a sine at -6
     // dBFS has an RMS of -9), or already evened when the measurement came
@@ -195,11 +196,11 @@ void TestEvenLoudnessSound::aVolumeChangeIsHeardAtTheNextRepetition()
     QVERIFY(WaveFixtures::writeTone(tone, 400, 997, 48000, 1, 0, 0, 0.5));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Tone"), tone);
     // Measured before: 14 dB down to the target.
-    QVERIFY(PhraseLoudness::store(env.settings, 1, tone, PhraseLoudness::stampOf(tone),
+    QVERIFY(PhraseLoudness::store(env.data, 1, tone, PhraseLoudness::stampOf(tone),
                                   Loudness{-6.0, -6.0}));
-    AppContext context{env.settings,   realTime,     *m_audio,         env.dialogs,
-                       env.help,       env.launcher, env.screen,       env.phrases,
-                       env.programDir, QString(),    ScreenMode::Small};
+    AppContext context{env.settings, env.data,       realTime,     *m_audio,
+                       env.dialogs,  env.help,       env.launcher, env.screen,
+                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
     MainWindow window(context);
     window.show();
 

@@ -6,7 +6,9 @@
 #include "SettingKeys.h"
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,11 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -36,10 +43,13 @@ private slots:
     void targetFallsBackOnNonsense();
     void keeperMeasuresOnceAndStoresBesideTheSlot();
     void keeperDropsAMeasurementOfAFileReplacedMeanwhile();
+    void aDamagedDataFileCostsOnlyAMeasurement_data();
+    void aDamagedDataFileCostsOnlyAMeasurement();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<SettingsStore> m_data;
     QString m_phrase;
 };
 
@@ -47,6 +57,8 @@ void TestPhraseLoudness::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("avilo.ini")));
+    m_data = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("data/data.ini")),
+                                             SettingsStore::Access::OwnerOnly);
     m_phrase = m_dir->filePath(QStringLiteral("Polly.wav"));
     QVERIFY(writeFile(m_phrase, "RIFF pretend"));
     QVERIFY(PhraseSlots::write(*m_settings, 3, QStringLiteral("Polly"), m_phrase));
@@ -92,9 +104,10 @@ void TestPhraseLoudness::measurementBelongsToTheFileAsItWas()
 {
     QFETCH(QString, change);
     QFETCH(bool, valid);
-    QVERIFY(PhraseLoudness::store(*m_settings, 3, m_phrase, PhraseLoudness::stampOf(m_phrase),
+    QVERIFY(PhraseLoudness::store(*m_data, 3, m_phrase, PhraseLoudness::stampOf(m_phrase),
                                   Loudness{-26.0, -8.0}));
-    QCOMPARE(PhraseLoudness::playbackGain(*m_settings, 3), PhraseLoudness::linearGain(6.0));
+    QCOMPARE(PhraseLoudness::playbackGain(*m_settings, *m_data, 3),
+             PhraseLoudness::linearGain(6.0));
     if (change == QLatin1String("rewrite")) {
         QVERIFY(writeFile(m_phrase, "RIFF another longer sound"));
     } else if (change == QLatin1String("other")) {
@@ -104,13 +117,13 @@ void TestPhraseLoudness::measurementBelongsToTheFileAsItWas()
     } else if (change == QLatin1String("remove")) {
         QVERIFY(QFile::remove(m_phrase));
     } else if (change == QLatin1String("garble")) {
-        QVERIFY(m_settings->write(SettingKeys::loudnessMeasure(3), QStringLiteral("loud")));
+        QVERIFY(m_data->write(SettingKeys::loudnessMeasure(3), QStringLiteral("loud")));
     }
-    QCOMPARE(PhraseLoudness::stored(*m_settings, 3).has_value(), valid);
+    QCOMPARE(PhraseLoudness::stored(*m_settings, *m_data, 3).has_value(), valid);
     // Not measured: the phrase plays as it is, whatever the owner's volume.
     QVERIFY(PhraseLoudness::setVolume(*m_settings, 3, 6));
     if (!valid)
-        QCOMPARE(PhraseLoudness::playbackGain(*m_settings, 3), 1.0);
+        QCOMPARE(PhraseLoudness::playbackGain(*m_settings, *m_data, 3), 1.0);
 }
 
 void TestPhraseLoudness::volumeIsHeldWithinItsRange_data()
@@ -157,14 +170,14 @@ void TestPhraseLoudness::targetFallsBackOnNonsense()
 void TestPhraseLoudness::keeperMeasuresOnceAndStoresBesideTheSlot()
 {
     FakeSoundAnalysis analysis;
-    LoudnessKeeper keeper(*m_settings, &analysis);
+    LoudnessKeeper keeper(*m_settings, *m_data, &analysis);
     QSignalSpy measured(&keeper, &LoudnessKeeper::measured);
     keeper.measureIfNeeded(3);
     keeper.measureIfNeeded(3); // already on its way
     QTRY_COMPARE(measured.size(), 1);
     QCOMPARE(analysis.asked, QStringList{m_phrase});
     QCOMPARE(measured.first().first().toInt(), 3);
-    QCOMPARE(PhraseLoudness::stored(*m_settings, 3)->lufs, -26.0);
+    QCOMPARE(PhraseLoudness::stored(*m_settings, *m_data, 3)->lufs, -26.0);
     // Stored: the next play asks nothing.
     keeper.measureIfNeeded(3);
     QCOMPARE(analysis.asked.size(), 1);
@@ -175,14 +188,56 @@ void TestPhraseLoudness::keeperMeasuresOnceAndStoresBesideTheSlot()
 void TestPhraseLoudness::keeperDropsAMeasurementOfAFileReplacedMeanwhile()
 {
     FakeSoundAnalysis analysis;
-    LoudnessKeeper keeper(*m_settings, &analysis);
+    LoudnessKeeper keeper(*m_settings, *m_data, &analysis);
     keeper.measureIfNeeded(3);
     const QString other = m_dir->filePath(QStringLiteral("Other.wav"));
     QVERIFY(writeFile(other, "RIFF pretend"));
     QVERIFY(PhraseSlots::write(*m_settings, 3, QStringLiteral("Other"), other));
     QCoreApplication::processEvents();
-    QVERIFY(!PhraseLoudness::stored(*m_settings, 3));
-    QCOMPARE(m_settings->read(SettingKeys::loudnessMeasure(3)), QString());
+    QVERIFY(!PhraseLoudness::stored(*m_settings, *m_data, 3));
+    QCOMPARE(m_data->read(SettingKeys::loudnessMeasure(3)), QString());
+}
+
+void TestPhraseLoudness::aDamagedDataFileCostsOnlyAMeasurement_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("noise") << QByteArray("\x00\xff\xfe[[=\n\x01word3=\x80\n", 16) << false;
+    QTest::newRow("cut off in a line") << QByteArray("[loudness]\nfile3=") << false;
+    QTest::newRow("a value that is no measurement")
+        << QByteArray("[loudness]\nword3=-26.00 -8.00\n") << false;
+    QTest::newRow("a folder in its place") << QByteArray() << true;
+}
+
+// Whatever has become of the program's data, the phrase is measured again
+// and the owner's settings are as they were.
+void TestPhraseLoudness::aDamagedDataFileCostsOnlyAMeasurement()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, folder);
+    QVERIFY(PhraseLoudness::setVolume(*m_settings, 3, 3));
+    QVERIFY(m_settings->write(SettingKeys::loudnessTarget(), QStringLiteral("-23")));
+    const QByteArray owners = readFile(m_settings->path());
+    const QString dataPath = m_data->path();
+    m_data.reset();
+    QVERIFY(QDir().mkpath(QFileInfo(dataPath).absolutePath()));
+    if (folder)
+        QVERIFY(QDir().mkpath(dataPath));
+    else
+        QVERIFY(writeFile(dataPath, contents));
+    m_data = std::make_unique<SettingsStore>(dataPath, SettingsStore::Access::OwnerOnly);
+
+    QCOMPARE(PhraseLoudness::playbackGain(*m_settings, *m_data, 3), 1.0);
+    FakeSoundAnalysis analysis;
+    LoudnessKeeper keeper(*m_settings, *m_data, &analysis);
+    keeper.measureIfNeeded(3);
+    QTRY_COMPARE(analysis.asked, QStringList{m_phrase});
+    QCoreApplication::processEvents();
+    // Kept where the file can take it: -23 - -26 + 3 dB.
+    if (!folder)
+        QCOMPARE(PhraseLoudness::playbackGain(*m_settings, *m_data, 3),
+                 PhraseLoudness::linearGain(6.0));
+    QCOMPARE(readFile(m_settings->path()), owners);
 }
 
 QTEST_GUILESS_MAIN(TestPhraseLoudness)

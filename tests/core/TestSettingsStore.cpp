@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,7 @@ private slots:
     void unchangedValuesLeaveTheFileAlone();
     void deleteSectionRemovesOnlyThatSection();
     void changesFromOutsideAreSeenAtOnce();
+    void changesAreAnnounced();
     void badLinesCostOnlyThemselves_data();
     void badLinesCostOnlyThemselves();
     void fileWithBadLinesIsKeptBeforeItIsReplaced();
@@ -243,6 +245,56 @@ void TestSettingsStore::changesFromOutsideAreSeenAtOnce()
              QStringLiteral("Good morning"));
     QVERIFY(QFile::remove(m_path));
     QCOMPARE(store.read(QStringLiteral("words"), QStringLiteral("word1")), QString());
+}
+
+// Each change through the store is announced once the file holds it; a
+// write that changes nothing, or fails, announces nothing.
+void TestSettingsStore::changesAreAnnounced()
+{
+    SettingsStore store(m_path);
+    QSignalSpy announced(&store, &SettingsStore::changed);
+    QList<int> volumes;
+    store.onChange(SettingKeys::phraseVolume(3), this,
+                   [&] { volumes.append(store.value(SettingKeys::phraseVolume(3))); });
+    using Change = std::pair<QString, QString>;
+    const auto changes = [&] {
+        QList<Change> seen;
+        for (const QList<QVariant>& args : std::as_const(announced))
+            seen.append({args[0].toString(), args[1].toString()});
+        announced.clear();
+        return seen;
+    };
+    const QString loudness = QStringLiteral("loudness");
+
+    QVERIFY(store.setValue(SettingKeys::phraseVolume(3), 3));
+    QCOMPARE(changes(), (QList<Change>{{loudness, QStringLiteral("volume3")}}));
+    QCOMPARE(volumes, QList<int>{3});
+    QVERIFY(store.setValue(SettingKeys::phraseVolume(3), 3));
+    QVERIFY(store.setValue(SettingKeys::phraseVolume(4), -3));
+    QCOMPARE(changes(), (QList<Change>{{loudness, QStringLiteral("volume4")}}));
+    QCOMPARE(volumes, QList<int>{3});
+
+    SettingsBatch batch;
+    batch.set(SettingKeys::phraseVolume(3), 6)
+        .set(SettingKeys::loudnessTarget(), -23.0)
+        .remove(SettingKeys::phraseVolume(4))
+        .remove(loudness, QStringLiteral("volume5"));
+    QVERIFY(store.apply(batch));
+    QCOMPARE(changes(), (QList<Change>{{loudness, QStringLiteral("volume3")},
+                                       {loudness, QStringLiteral("target")},
+                                       {loudness, QStringLiteral("volume4")}}));
+    QCOMPARE(volumes, (QList<int>{3, 6}));
+    QCOMPARE(fileBytes(m_path), QByteArray("[loudness]\nvolume3=6\ntarget=-23.0\n"));
+
+    QVERIFY(store.deleteSection(loudness));
+    QCOMPARE(changes(), (QList<Change>{{loudness, QString()}}));
+    QCOMPARE(volumes, (QList<int>{3, 6, 0}));
+
+    QVERIFY(QFile::remove(m_path));
+    QVERIFY(QDir().mkpath(m_path));
+    QVERIFY(!store.setValue(SettingKeys::phraseVolume(3), 9));
+    QCOMPARE(changes(), QList<Change>{});
+    QCOMPARE(volumes, (QList<int>{3, 6, 0}));
 }
 
 namespace {

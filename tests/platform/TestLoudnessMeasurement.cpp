@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Writes `seconds` of sound made sample by sample (the same on every
 // channel) in the given format.
@@ -49,8 +51,8 @@ private slots:
     void readsKnownLevels_data();
     void readsKnownLevels();
     void findsPeaksBetweenSamples();
-    void aLongFileReadsTheSameInParts_data();
-    void aLongFileReadsTheSameInParts();
+    void readsAsBefore_data();
+    void readsAsBefore();
 
 private:
     QTemporaryDir m_dir;
@@ -106,39 +108,42 @@ void TestLoudnessMeasurement::findsPeaksBetweenSamples()
              qPrintable(QStringLiteral("%1 dBTP").arg(loudness->truePeakDb)));
 }
 
-void TestLoudnessMeasurement::aLongFileReadsTheSameInParts_data()
+void TestLoudnessMeasurement::readsAsBefore_data()
 {
-    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("format");
-    QTest::addColumn<bool>("steady");
+    // The figures the measurement gave when it split a long file into parts
+    // on threads of its own; NaN: no loudness.
+    QTest::addColumn<double>("lufs");
+    QTest::addColumn<double>("truePeakDb");
     const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    QTest::newRow("two") << 2 << wav << false;
-    QTest::newRow("three") << 3 << wav << false;
-    QTest::newRow("four") << 4 << wav << false;
-    QTest::newRow("two, mp3") << 2 << (SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III) << false;
-    // Parts that begin in the middle of a loud sound (at 13.3 s and 26.6 s):
-    // an oversampling filter that starts there from nothing overshoots.
-    QTest::newRow("steady tone, three") << 3 << wav << true;
+    const int mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    const double none = qQNaN();
+    QTest::newRow("-6 dBFS tone, 3 s") << u"tone"_s << wav << -6.018071 << -6.015529;
+    QTest::newRow("silence") << u"silence"_s << wav << none << none;
+    QTest::newRow("short: less than a gating block") << u"short"_s << wav << none << none;
+    QTest::newRow("short: one gating block") << u"block"_s << wav << -6.017801 << -6.015529;
+    QTest::newRow("long: syllables, the peak between samples")
+        << u"long"_s << wav << -15.410502 << -0.344207;
+    QTest::newRow("long: syllables, mp3") << u"long"_s << mp3 << -15.411747 << -0.244836;
+    QTest::newRow("long: a steady tone") << u"steady"_s << wav << -1.936596 << -1.933361;
 }
 
-void TestLoudnessMeasurement::aLongFileReadsTheSameInParts()
+void TestLoudnessMeasurement::readsAsBefore()
 {
-    QFETCH(int, parts);
+    QFETCH(QString, kind);
     QFETCH(int, format);
-    QFETCH(bool, steady);
-    const bool lossy = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-    const QString path = m_dir.filePath(QStringLiteral("long.%1.%2").arg(format).arg(steady));
+    QFETCH(double, lufs);
+    QFETCH(double, truePeakDb);
+    const QString path = m_dir.filePath(u"%1.%2"_s.arg(kind).arg(format));
     const int rate = 44100;
-    // Faded in, as where the file starts the filter starts from nothing too.
+    // Faded in, so that where the file starts the filter starts from nothing.
     const auto steadyTone = [](double t) {
         return 0.8 * std::min(1.0, t / 0.05) * std::sin(2 * M_PI * 997 * t);
     };
     // Syllables and pauses, loud and quiet stretches the gates tell apart,
-    // and the loudest peak, between the last samples before a pause at 20 s,
-    // where the second of two parts begins.
-    QVERIFY(writeSound(path, 40, rate, 1, format, [&](double t) {
-        if (steady)
-            return steadyTone(t);
+    // and the loudest peak between the last samples before a pause at 20 s.
+    const auto syllables = [&](double t) {
         const double inSecond = std::fmod(t, 1.0);
         if (t > 20.0 - 8.0 / rate && t < 20.0)
             return quarterRate(t, rate, 0.9);
@@ -147,21 +152,34 @@ void TestLoudnessMeasurement::aLongFileReadsTheSameInParts()
         const double level = int(t) % 5 == 0 ? 0.5 : int(t) % 3 == 0 ? 0.002 : 0.15;
         return level * std::sin(M_PI * (inSecond - 0.4) / 0.6) *
                std::sin(2 * M_PI * 220 * (1 + t / 40) * t);
-    }));
-    const std::optional<Loudness> whole = LoudnessMeasurement::ofFile(path, 1);
-    const std::optional<Loudness> inParts = LoudnessMeasurement::ofFile(path, parts);
-    QVERIFY(whole);
-    QVERIFY(inParts);
-    QVERIFY2(
-        std::abs(inParts->lufs - whole->lufs) < 0.01,
-        qPrintable(QStringLiteral("%1 LUFS, in one part %2").arg(inParts->lufs).arg(whole->lufs)));
-    QVERIFY2(std::abs(inParts->truePeakDb - whole->truePeakDb) < 0.05,
-             qPrintable(QStringLiteral("%1 dBTP, in one part %2")
-                            .arg(inParts->truePeakDb)
-                            .arg(whole->truePeakDb)));
-    // And the peak between samples was found at all.
-    if (!lossy && !steady)
-        QVERIFY2(whole->truePeakDb > -1.5, qPrintable(QString::number(whole->truePeakDb)));
+    };
+    const auto tone = [](double t) { return 0.5 * std::sin(2 * M_PI * 997 * t); };
+    bool written = false;
+    if (kind == u"tone")
+        written = writeSound(path, 3, rate, 2, format, tone);
+    else if (kind == u"silence")
+        written = writeSound(path, 2, rate, 1, format, [](double) { return 0.0; });
+    else if (kind == u"short")
+        written = writeSound(path, 0.3, rate, 1, format, tone);
+    else if (kind == u"block")
+        written = writeSound(path, 0.5, rate, 1, format, tone);
+    else if (kind == u"long")
+        written = writeSound(path, 40, rate, 1, format, syllables);
+    else if (kind == u"steady")
+        written = writeSound(path, 40, rate, 1, format, steadyTone);
+    QVERIFY(written);
+
+    const std::optional<Loudness> loudness = LoudnessMeasurement::ofFile(path);
+    QCOMPARE(loudness.has_value(), !std::isnan(lufs));
+    if (!loudness)
+        return;
+    // Within half the hundredth the measurement is kept to. An MP3 measured
+    // in parts was decoded afresh from a seek at each part, a few samples
+    // apart from one pass: 0.002 LU.
+    QVERIFY2(std::abs(loudness->lufs - lufs) < 0.005,
+             qPrintable(u"%1 LUFS, before %2"_s.arg(loudness->lufs).arg(lufs)));
+    QVERIFY2(std::abs(loudness->truePeakDb - truePeakDb) < 0.001,
+             qPrintable(u"%1 dBTP, before %2"_s.arg(loudness->truePeakDb).arg(truePeakDb)));
 }
 
 QTEST_GUILESS_MAIN(TestLoudnessMeasurement)

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeListeningAudio> m_audio;
     std::unique_ptr<ClipStore> m_clips;
+    FakeTimeSource m_time;
     std::unique_ptr<BirdListener> m_listener;
     QList<BirdListener::Phrase> m_phrases;
 };
@@ -82,8 +83,8 @@ void TestBirdListener::init()
                  {QStringLiteral("Pretty Bird"), QStringLiteral("/p/other.wav")},
                  {QStringLiteral("Gone"), QStringLiteral("/p/missing.wav")}};
     m_clips = std::make_unique<ClipStore>(m_dir->path() + QStringLiteral("/heard"));
-    m_listener = std::make_unique<BirdListener>(*m_audio, *m_clips);
-    m_listener->setZone(QTimeZone("Europe/Berlin"));
+    m_time.setZone(QTimeZone("Europe/Berlin"));
+    m_listener = std::make_unique<BirdListener>(*m_audio, *m_clips, m_time);
     m_listener->setPhrases(m_phrases);
 }
 

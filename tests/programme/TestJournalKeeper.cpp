@@ -98,8 +98,8 @@ void TestJournalKeeper::init()
     m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
     m_path = JournalService::pathIn(m_env->programDir);
     m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
+    m_env->time.setZone(QTimeZone("Europe/Berlin"));
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
-    m_keeper->setZone(QTimeZone("Europe/Berlin"));
 }
 
 void TestJournalKeeper::cleanup()

@@ -137,7 +137,7 @@ void TestJournalWindow::init()
     m_loop = std::make_unique<RepeatLoop>(m_env->fakeAudio, m_env->time, m_env->settings);
     m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
-    m_keeper->setZone(Berlin);
+    m_env->time.setZone(Berlin);
 }
 
 void TestJournalWindow::cleanup()
@@ -467,7 +467,7 @@ void TestJournalWindow::anUnreadableJournalSaysSo()
     QVERIFY(QDir().mkpath(m_path));
     m_writer = std::make_unique<JournalWriter>(m_path, m_env->time);
     m_keeper = std::make_unique<JournalKeeper>(*m_writer, *m_loop, m_env->settings, m_env->time);
-    m_keeper->setZone(Berlin);
+    m_env->time.setZone(Berlin);
     QVERIFY(open());
     QVERIFY(m_window->form().status->isVisible());
     QVERIFY(m_window->form().status->text().startsWith("The journal cannot be read now"));

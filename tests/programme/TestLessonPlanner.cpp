@@ -27,19 +27,20 @@ Lesson lessonAt(QTime start, int minutes = 15)
 // What a planner's owner sees while it looks as often as it is asked to.
 struct Walk {
     LessonPlanner planner;
+    QTimeZone zone = QTimeZone::systemTimeZone();
     QStringList events;
 
     // Looks at `from`, then at each nextCheck() up to `to`.
     void run(const QDateTime& from, const QDateTime& to,
              LessonPlanner::Blocked blocked = LessonPlanner::Blocked::Nothing)
     {
-        for (QDateTime now = from; now <= to; now = planner.nextCheck(now))
+        for (QDateTime now = from; now <= to; now = planner.nextCheck(now, zone))
             look(now, blocked);
     }
     void look(const QDateTime& now,
               LessonPlanner::Blocked blocked = LessonPlanner::Blocked::Nothing)
     {
-        const LessonPlanner::Step step = planner.evaluate(now, blocked);
+        const LessonPlanner::Step step = planner.evaluate(now, zone, blocked);
         const QString at = now.toUTC().toString(Qt::ISODate);
         if (step.stop)
             events << u"stop "_s + at;
@@ -153,7 +154,7 @@ void TestLessonPlanner::lessonsFollowTheWallClock()
     QFETCH(QStringList, walk);
     QFETCH(QStringList, events);
     Walk w;
-    w.planner.setZone(berlin);
+    w.zone = berlin;
     Lesson lesson = lessonAt(start);
     lesson.days = 0x1f; // Monday to Friday; 2026-01-17 is a Saturday
     if (start != QTime(8, 0))
@@ -177,11 +178,11 @@ void TestLessonPlanner::lessonsFollowTheWallClock()
 void TestLessonPlanner::aNewTimeZoneMovesTheLessonsButNotTwiceADay()
 {
     Walk w;
-    w.planner.setZone(berlin);
+    w.zone = berlin;
     w.planner.setLessons({lessonAt(QTime(8, 0))});
     // Flown west before the lesson: it comes at 08:00 of the new zone.
     w.run(utc(u"2026-01-15T06:30:00Z"_s), utc(u"2026-01-15T06:40:00Z"_s));
-    w.planner.setZone(QTimeZone("Europe/London"));
+    w.zone = QTimeZone("Europe/London");
     w.run(utc(u"2026-01-15T06:40:00Z"_s), utc(u"2026-01-15T08:30:00Z"_s));
     QCOMPARE(w.events,
              (QStringList{u"start 2026-01-15T08:00:00Z"_s, u"stop 2026-01-15T08:15:00Z"_s}));
@@ -189,10 +190,10 @@ void TestLessonPlanner::aNewTimeZoneMovesTheLessonsButNotTwiceADay()
     // Flown west after it had played: 08:00 comes again by the wall clock,
     // the lesson does not.
     Walk after;
-    after.planner.setZone(berlin);
+    after.zone = berlin;
     after.planner.setLessons({lessonAt(QTime(8, 0))});
     after.run(utc(u"2026-01-15T06:55:00Z"_s), utc(u"2026-01-15T07:30:00Z"_s));
-    after.planner.setZone(QTimeZone("Europe/London"));
+    after.zone = QTimeZone("Europe/London");
     after.run(utc(u"2026-01-15T07:30:00Z"_s), utc(u"2026-01-15T09:00:00Z"_s));
     QCOMPARE(after.events,
              (QStringList{u"start 2026-01-15T07:00:00Z"_s, u"stop 2026-01-15T07:15:00Z"_s}));
@@ -226,7 +227,7 @@ void TestLessonPlanner::theUsersPlayWinsAndTheLessonWaits()
     QFETCH(int, blocked);
     QFETCH(QString, freeAt);
     Walk w;
-    w.planner.setZone(berlin);
+    w.zone = berlin;
     w.planner.setLessons({lessonAt(QTime(8, 0))});
     w.run(utc(u"2026-01-15T06:55:00Z"_s), utc(freeAt).addSecs(-1), LessonPlanner::Blocked(blocked));
     w.run(utc(freeAt), utc(u"2026-01-15T07:30:00Z"_s));
@@ -236,7 +237,7 @@ void TestLessonPlanner::theUsersPlayWinsAndTheLessonWaits()
 void TestLessonPlanner::aLessonStoppedByHandIsOverForTheDay()
 {
     Walk w;
-    w.planner.setZone(berlin);
+    w.zone = berlin;
     w.planner.setLessons({lessonAt(QTime(8, 0))});
     w.run(utc(u"2026-01-15T06:55:00Z"_s), utc(u"2026-01-15T07:03:00Z"_s));
     w.planner.lessonStopped();

@@ -116,13 +116,12 @@ void TestLessonRunner::setQuietHours(const QString& from, const QString& to)
 
 void TestLessonRunner::makeRunner(const QTimeZone& zone)
 {
-    m_gate = std::make_unique<SoundGate>(m_env->settings, *m_time, *m_loop);
-    m_gate->setZone(zone);
+    m_time->setZone(zone);
+    m_gate = std::make_unique<SoundGate>(m_env->settings, m_env->data, *m_time, *m_loop);
     LessonRunner::Busy busy{[this] { return m_programmeRunning; },
                             [this] { return m_recorderOpen; }};
     m_runner = std::make_unique<LessonRunner>(m_env->settings, *m_time, *m_loop, *m_gate,
                                               m_env->dialogs, busy);
-    m_runner->setZone(zone);
 }
 
 // "play" commands the phrase player was given.
@@ -244,7 +243,6 @@ void TestLessonRunner::quietHoursStopAPhrasePlayedByHand()
     const QString journal = JournalService::pathIn(m_env->programDir);
     JournalWriter writer(journal, *m_time);
     JournalKeeper keeper(writer, *m_loop, m_env->settings, *m_time);
-    keeper.setZone(zone);
 
     m_time->advance(1min);
     m_loop->play(1, RepeatLoop::Source::Hand);
@@ -298,7 +296,7 @@ void TestLessonRunner::theDailyLimitSilencesAProgramme()
     QCOMPARE(m_reports.value(1), u"DailyLimit stopped 1 at 06:57:00"_s);
     QCOMPARE(programme.status(), u"Daily limit of 2 minutes reached: silent until midnight"_s);
     // The day's count outlives the program.
-    QCOMPARE(m_env->settings.read(u"limit"_s, u"used"_s), u"120"_s);
+    QCOMPARE(m_env->data.read(u"limit"_s, u"used"_s), u"120"_s);
     programme.leave();
 }
 

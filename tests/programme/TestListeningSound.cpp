@@ -4,6 +4,7 @@
 #include "ListeningAudio.h"
 #include "MadeUpPhrases.h"
 #include "PulseWaveAudio.h"
+#include "QtTimeSource.h"
 #include "SoundCapture.h"
 #include "WaveFixtures.h"
 
@@ -69,7 +70,8 @@ void TestListeningSound::aPhraseSaidIntoTheMicrophoneIsHeardAndKept()
                     {QStringLiteral("-d"), QStringLiteral("micsink"), room});
     QVERIFY(roomNoise.waitForStarted());
     ClipStore clips(dir.filePath(QStringLiteral("heard")));
-    BirdListener listener(*listening, clips);
+    QtTimeSource time;
+    BirdListener listener(*listening, clips, time);
     listener.setPhrases({{QStringLiteral("Hello"), phrase}});
     QSignalSpy heard(&listener, &BirdListener::heard);
     listener.setListening(true);

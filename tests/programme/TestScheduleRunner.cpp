@@ -327,7 +327,7 @@ void TestScheduleRunner::anOpenGateAttachedToARunningPhaseKeepsItsSound()
     m_list->replace({QStringLiteral("B")});
     QVERIFY(m_runner->start(programme(1, 1, 0)));
     m_env->time.advance(100ms);
-    SoundGate gate(m_env->settings, m_env->time, *m_loop);
+    SoundGate gate(m_env->settings, m_env->data, m_env->time, *m_loop);
     m_runner->setGate(&gate);
     m_env->time.advance(3s);
     QCOMPARE(m_opened, QStringList{QStringLiteral("B.wav")});

@@ -133,10 +133,10 @@ void TestSettingsReport::aHugeCountOfSoundReachesTheLimit()
     const QDate today = m_env->time.now().date();
     QVERIFY(m_env->settings.write(u"limit"_s, u"on"_s, u"1"_s));
     QVERIFY(m_env->settings.write(u"limit"_s, u"minutes"_s, u"120"_s));
-    QVERIFY(m_env->settings.write(u"limit"_s, u"day"_s, today.toString(Qt::ISODate)));
-    QVERIFY(m_env->settings.write(u"limit"_s, u"used"_s, u"9300000000000000"_s));
+    QVERIFY(m_env->data.write(u"limit"_s, u"day"_s, today.toString(Qt::ISODate)));
+    QVERIFY(m_env->data.write(u"limit"_s, u"used"_s, u"9300000000000000"_s));
     RepeatLoop loop(m_env->fakeAudio, m_env->time, m_env->settings);
-    SoundGate gate(m_env->settings, m_env->time, loop);
+    SoundGate gate(m_env->settings, m_env->data, m_env->time, loop);
     QCOMPARE(gate.state(), SoundGate::State::DailyLimit);
     QCOMPARE(gate.soundToday(), 90'000'000);
 }
@@ -191,7 +191,7 @@ void TestSettingsReport::quietHoursAllDayNeverOpen()
     QVERIFY(m_env->settings.write(u"quiet"_s, u"from"_s, u"00:00"_s));
     QVERIFY(m_env->settings.write(u"quiet"_s, u"to"_s, u"24:00"_s));
     RepeatLoop loop(m_env->fakeAudio, m_env->time, m_env->settings);
-    SoundGate gate(m_env->settings, m_env->time, loop);
+    SoundGate gate(m_env->settings, m_env->data, m_env->time, loop);
     QSignalSpy changed(&gate, &SoundGate::stateChanged);
     QCOMPARE(gate.state(), SoundGate::State::QuietHours);
     for (int hour = 0; hour < 50; ++hour) {

@@ -17,6 +17,9 @@ public:
     explicit FakeTimeSource(QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
 
     QDateTime now() const override;
+    // The system's unless set.
+    QTimeZone zone() const override { return m_zone; }
+    void setZone(const QTimeZone& zone) { m_zone = zone; }
     Timer* createTimer(QObject* parent) override;
 
     void advance(std::chrono::milliseconds duration);
@@ -26,6 +29,7 @@ public:
 private:
     friend class FakeTimer;
     QDateTime m_start;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
     qint64 m_now = 0;
     QList<QPointer<FakeTimer>> m_timers;
 };

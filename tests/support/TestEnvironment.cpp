@@ -13,9 +13,9 @@ TestEnvironment::TestEnvironment()
 
 AppContext TestEnvironment::context(WaveAudio* audio)
 {
-    return AppContext{
-        settings,   time,      audio ? *audio : fakeAudio, dialogs, help, launcher, screen, phrases,
-        programDir, QString(), ScreenMode::Small};
+    return AppContext{settings, data,       time,      audio ? *audio : fakeAudio,
+                      dialogs,  help,       launcher,  screen,
+                      phrases,  programDir, QString(), ScreenMode::Small};
 }
 
 void TestEnvironment::writeDefaultNames()

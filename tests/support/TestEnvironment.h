@@ -6,6 +6,7 @@
 #include "FakeWaveAudio.h"
 #include "PhraseLibrary.h"
 #include "ProcessLauncher.h"
+#include "ProgramData.h"
 #include "RecordingHelpViewer.h"
 #include "Screen.h"
 #include "ScriptedDialogs.h"
@@ -48,6 +49,7 @@ struct TestEnvironment {
     QTemporaryDir root;
     QString programDir = root.path() + QStringLiteral("/data/avilo");
     SettingsStore settings{root.path() + QStringLiteral("/config/avilo/avilo.ini")};
+    SettingsStore data{ProgramData::pathIn(programDir), SettingsStore::Access::OwnerOnly};
     FakeTimeSource time;
     FakeWaveAudio fakeAudio;
     ScriptedDialogs dialogs;
