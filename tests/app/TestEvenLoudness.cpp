@@ -106,7 +106,7 @@ void TestEvenLoudness::aNewPhraseIsMeasuredWhenStored()
     QVERIFY(WaveFixtures::writeTone(file, 100, 440));
     QVERIFY(m_env->phrases.store(5, QStringLiteral("Polly"), file));
     QCOMPARE(m_analysis.asked, QStringList{file});
-    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, 5));
+    QTRY_VERIFY(PhraseLoudness::stored(m_env->settings, m_env->data, 5));
 }
 
 void TestEvenLoudness::volumeMenuStepsWithinItsRange_data()
