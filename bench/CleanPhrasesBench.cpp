@@ -95,9 +95,7 @@ int main(int argc, char** argv)
     }
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings, env.data,       time,         audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(audio, time);
     const QString tone = env.root.filePath(QStringLiteral("tone.wav"));
     WaveFixtures::writeTone(tone, 12000, 440, 48000, 1, 0, 0, 0.3);
     const int seconds = 10;

@@ -268,9 +268,7 @@ int main(int argc, char** argv)
 
     PulseWaveAudio audio;
     QtTimeSource time;
-    AppContext context{env.settings, env.data,       time,         audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(audio, time);
     MainWindow window(context);
     window.show();
     auto* c1 = window.findChild<QPushButton*>(QStringLiteral("C1"));

@@ -96,10 +96,7 @@ void TestRecorderSound::init()
     m_time = std::make_unique<QtTimeSource>();
     m_env->writeDefaultNames();
     m_env->settings.write(QStringLiteral("startup"), QStringLiteral("mic"), QStringLiteral("no"));
-    m_context = std::make_unique<AppContext>(
-        AppContext{m_env->settings, m_env->data, *m_time, *m_audio, m_env->dialogs, m_env->help,
-                   m_env->launcher, m_env->screen, m_env->phrases, m_env->programDir, QString(),
-                   ScreenMode::Small});
+    m_context = std::make_unique<AppContext>(m_env->context(*m_audio, *m_time));
     m_main = std::make_unique<MainWindow>(*m_context);
     m_chooser = new SlotChooser(*m_context, m_main->slotPicker());
     m_main->show();

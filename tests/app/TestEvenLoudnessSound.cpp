@@ -92,9 +92,7 @@ void TestEvenLoudnessSound::phrasesTwelveDecibelsApartSoundAlike()
                                     0.125));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Loud"), loud);
     PhraseSlots::write(env.settings, 2, QStringLiteral("Soft"), soft);
-    AppContext context{env.settings, env.data,       realTime,     *m_audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(*m_audio, realTime);
     MainWindow window(context);
     window.show();
     auto* stop = window.findChild<QLabel*>(QStringLiteral("Image1"));
@@ -168,9 +166,7 @@ void TestEvenLoudnessSound::anUnmeasuredPhraseIsEvenFromItsSecondRepetition()
     const QString loud = env.file(QStringLiteral("Loud.wav"));
     QVERIFY(WaveFixtures::writeTone(loud, 400, 997, 48000, 1, 0, 0, 0.5));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Loud"), loud);
-    AppContext context{env.settings, env.data,       realTime,     *m_audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(*m_audio, realTime);
     MainWindow window(context);
     window.show();
 
@@ -198,9 +194,7 @@ void TestEvenLoudnessSound::aVolumeChangeIsHeardAtTheNextRepetition()
     // Measured before: 14 dB down to the target.
     QVERIFY(PhraseLoudness::store(env.data, 1, tone, PhraseLoudness::stampOf(tone),
                                   Loudness{-6.0, -6.0}));
-    AppContext context{env.settings, env.data,       realTime,     *m_audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(*m_audio, realTime);
     MainWindow window(context);
     window.show();
 

@@ -38,9 +38,7 @@ void TestManualPlaySound::clickedPhraseRepeatsOnTimeUntilStopped()
     const QString hello = env.file(QStringLiteral("Hello.wav"));
     QVERIFY(WaveFixtures::writeTone(hello, 300, 880, 22050, 1, 0, 50));
     PhraseSlots::write(env.settings, 1, QStringLiteral("Hello"), hello);
-    AppContext context{env.settings, env.data,       realTime,     *m_audio,
-                       env.dialogs,  env.help,       env.launcher, env.screen,
-                       env.phrases,  env.programDir, QString(),    ScreenMode::Small};
+    AppContext context = env.context(*m_audio, realTime);
     MainWindow window(context);
     window.show();
 

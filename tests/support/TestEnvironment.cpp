@@ -13,9 +13,13 @@ TestEnvironment::TestEnvironment()
 
 AppContext TestEnvironment::context(WaveAudio* audio)
 {
-    return AppContext{settings, data,       time,      audio ? *audio : fakeAudio,
-                      dialogs,  help,       launcher,  screen,
-                      phrases,  programDir, QString(), ScreenMode::Small};
+    return context(audio ? *audio : fakeAudio, time);
+}
+
+AppContext TestEnvironment::context(WaveAudio& audio, TimeSource& clock)
+{
+    return AppContext{settings, data,   clock,   audio,      dialogs,   help,
+                      launcher, screen, phrases, programDir, QString(), ScreenMode::Small};
 }
 
 void TestEnvironment::writeDefaultNames()

@@ -60,6 +60,8 @@ struct TestEnvironment {
 
     TestEnvironment();
     AppContext context(WaveAudio* audio = nullptr);
+    // With a real sound server and clock, for what is timed at the server.
+    AppContext context(WaveAudio& audio, TimeSource& clock);
     // The eight default phrase names, as a first start leaves them.
     void writeDefaultNames();
     QString file(const QString& name) const { return programDir + QLatin1Char('/') + name; }
